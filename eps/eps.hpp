@@ -1,0 +1,28 @@
+// eps: a glyph as an Encapsulated PostScript file, written and read.
+//
+// The writer prints the header "%!PS-Adobe-2.0 EPSF-2.0", the frame as
+// "%%BoundingBox: llx lly urx ury", "%%EndComments", then one block per
+// path: "x y moveto" at the end point of the path's last segment and one
+// "lineto" or "curveto" line per segment, and finally "0 0 0 setrgbcolor" and
+// "fill". With Debug the paths are drawn in red ("1 0 0 setrgbcolor" first),
+// every end point gets a 4 x 4 "rectfill" marker, and the outline is
+// stroked. Every number is written by digits_strings::Real_Image. Each line
+// ends with a line feed.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "outline/glyphs.hpp"
+
+namespace eps {
+
+// To standard output.
+void Write_Glyph(glyphs::Glyph g, bool debug);
+// Creates or replaces the named file; raises errors::Name_Error when it
+// cannot be created and errors::Device_Error when it cannot be written.
+void Write_Glyph(glyphs::Glyph g, const std::string& name, bool debug);
+void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug);
+void Write_Path(glyphs::Path p, std::ostream& file, bool debug);
+
+}  // namespace eps

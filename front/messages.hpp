@@ -1,0 +1,63 @@
+// messages: the command-line front end shared by both programs.
+//
+// Handle_Standard_Options records the program's base name (the prefix of
+// every progress and error line), answers -h/--help and -v/--version given
+// alone, notes -q/--quiet anywhere on the command line, and tells the driver
+// whether to go on. Progress lines go to standard error unless quiet; error
+// lines always do and set the exit status to 1. Help and version go to
+// standard output. Report_Uncaught_Error is the one report of an error that
+// escapes a driver: an empty line, "raised NAME", " : message" when there is
+// one; exit status 1. This module's state is the process's only global state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace messages {
+
+using Text_Lines = std::vector<std::string>;
+inline const Text_Lines No_Lines{};
+
+struct Command_Line_Status {
+  int First_Argument = 1;
+  bool Stop = false;
+};
+
+// The web address printed by the version line.
+inline constexpr const char* Web_Address = "https://example.org/inktools";
+
+Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
+                                            const std::string& name,
+                                            const std::string& synopsis,
+                                            const Text_Lines& description,
+                                            const Text_Lines& parameters,
+                                            const Text_Lines& options);
+
+// The command-line arguments recorded by Handle_Standard_Options; argument 0
+// is the command name.
+int Argument_Count();
+const std::string& Argument(int index);
+
+void Show_Progress(const std::string& text);
+void Show_Error(const std::string& text);
+void Report_Invalid_Option(int index);
+void Report_Too_Few_Arguments();
+void Put_Diagnostic_Line(const std::string& text);
+
+const std::string& Program_Name();
+bool Quiet();
+
+int Exit_Status();
+void Set_Exit_Status(int status);
+
+// Flushes standard output; if any write to it failed, reports
+// "Error writing standard output." and sets the exit status to 1.
+void Finish_Output();
+
+// Call from inside a catch (...) handler: reports the exception in flight.
+void Report_Uncaught_Error();
+
+// Returns to the state before Handle_Standard_Options (for tests).
+void Reset_For_Test();
+
+}  // namespace messages

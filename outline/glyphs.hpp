@@ -1,0 +1,41 @@
+// glyphs: a glyph is a frame and a list of closed paths.
+//
+// A Path is a list of segments; it is closed: its first segment starts at the
+// end point of its last one. A glyph also keeps the image it was last
+// rendered to (its render cache, kept by render_glyphs::Cached_Render).
+// Glyphs come from a storage pool and live until the process ends.
+#pragma once
+
+#include "outline/lines.hpp"
+#include "outline/lists.hpp"
+#include "outline/vectors.hpp"
+
+namespace glyph_images {
+class Glyph_Image_Record;
+}
+
+namespace glyphs {
+
+using real_numbers::Real;
+using vectors::Box;
+
+using Path = lists::List<lines::Segment>;
+using Path_List = lists::List<Path>;
+
+struct Glyph_Record {
+  // A frame that was never set is (0, 0)-(0, 0).
+  Box Frame{};
+  Path_List Paths = nullptr;
+  glyph_images::Glyph_Image_Record* Cached_Image = nullptr;
+};
+
+using Glyph = Glyph_Record*;
+
+Glyph New_Glyph();
+Box Frame(Glyph g);
+void Set_Frame(Glyph g, Real x1, Real y1, Real x2, Real y2);
+Real Height(Glyph g);
+Path_List Paths(Glyph g);
+void Add_Path(Glyph g, Path p);
+
+}  // namespace glyphs
