@@ -1,0 +1,55 @@
+#include "text/pipes.hpp"
+
+#include "front/errors.hpp"
+#include "front/storage.hpp"
+
+namespace pipes {
+
+std::uint8_t Byte_Stream::Read_Byte() {
+  std::uint8_t byte = 0;
+  if (Read(&byte, 1) != 1) throw errors::End_Error();
+  return byte;
+}
+
+void Byte_Stream::Write_String(const std::string& text) {
+  Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+std::size_t Pipe_Stream::Read(std::uint8_t* buffer, std::size_t size) {
+  if (Mode == Pipe_Mode::Write_Only) throw errors::Mode_Error("read from an output stream");
+  if (size == 0) return 0;
+  // The stream keeps no end-of-input state: a later read tries again.
+  std::clearerr(File);
+  if (size == 1) {
+    const int c = std::getc(File);
+    if (c == EOF) return 0;
+    buffer[0] = static_cast<std::uint8_t>(c);
+    return 1;
+  }
+  return std::fread(buffer, 1, size, File);
+}
+
+void Pipe_Stream::Write(const std::uint8_t* buffer, std::size_t size) {
+  if (Mode == Pipe_Mode::Read_Only) throw errors::Mode_Error("write to an input stream");
+  if (size == 0) return;
+  // Failures show in the stream's error flag, which the driver checks at the end.
+  (void)std::fwrite(buffer, 1, size, File);
+}
+
+Pipe_Stream* Standard_Input_Stream() {
+  return storage::New<Pipe_Stream>(Pipe_Mode::Read_Only, stdin);
+}
+
+Pipe_Stream* Standard_Output_Stream() {
+  return storage::New<Pipe_Stream>(Pipe_Mode::Write_Only, stdout);
+}
+
+Pipe_Stream* Open_Command(const std::string& command, Pipe_Mode mode) {
+  std::FILE* file = ::popen(command.c_str(), mode == Pipe_Mode::Read_Only ? "r" : "w");
+  if (file == nullptr) throw errors::Name_Error("cannot start command: " + command);
+  return storage::New<Pipe_Stream>(mode, file);
+}
+
+void Close_Command(Pipe_Stream* stream) { (void)::pclose(stream->File); }
+
+}  // namespace pipes

@@ -1,0 +1,152 @@
+#include "trace/curves.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace curves {
+
+namespace {
+
+using Node = lists::Node<Segment>;
+
+constexpr Real Third = 0.3333333333333333;
+constexpr Real Two_Thirds = 0.6666666666666666;
+constexpr int Samples = 24;
+
+// The Bernstein factors of the sample parameters, each computed in the order
+// the Bezier point computes them.
+struct Sample_Table {
+  std::array<Real, Samples> t, u, t2, t3, u2, u3;
+  Sample_Table() {
+    for (int i = 0; i < Samples; ++i) {
+      const Real s = static_cast<Real>(2 * (i + 1) - 1) / 48.0;
+      t[i] = s;
+      u[i] = 1.0 - s;
+      t2[i] = s * s;
+      t3[i] = s * s * s;
+      u2[i] = u[i] * u[i];
+      u3[i] = u[i] * u[i] * u[i];
+    }
+  }
+};
+
+const Sample_Table& Table() {
+  static const Sample_Table table;
+  return table;
+}
+
+// The next node round the closed path.
+Node Ring_Next(Node n, glyphs::Path path) {
+  Node next = lists::Next_Node(n);
+  return next != nullptr ? next : lists::First_Node(path);
+}
+
+}  // namespace
+
+Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
+  const Vector middle = first->End_Point;
+  const Real len1 = first->Length(start);
+  const Real len2 = second->Length(middle);
+  const Real total = len1 + len2;
+  const Real r = len1 / total;
+  auto along = [&](Real t) {
+    if (t < r) return first->Point(start, (t * total) / len1);
+    return second->Point(middle, ((t - r) * total) / len2);
+  };
+
+  Fit_Result result;
+  const Vector q1 = along(Third);
+  const Vector q2 = along(Two_Thirds);
+  result.Curve = cubics::Cubic_Through_Points(start, q1, q2, second->End_Point);
+
+  const Sample_Table& s = Table();
+  const Vector p0 = start;
+  const Vector p1 = result.Curve.Control_1;
+  const Vector p2 = result.Curve.Control_2;
+  const Vector p3 = result.Curve.End_Point;
+  // The largest distance is the root of the largest squared distance.
+  Real largest = 0.0;
+  for (int i = 0; i < Samples; ++i) {
+    const Vector on_pair = along(s.t[i]);
+    const Vector a = p3 * s.t3[i];
+    const Vector b = ((p2 * 3.0) * s.u[i]) * s.t2[i];
+    const Vector d = ((p1 * 3.0) * s.u2[i]) * s.t[i];
+    const Vector e = p0 * s.u3[i];
+    const Vector diff = on_pair - (((e + d) + b) + a);
+    const Real squared = diff.X * diff.X + diff.Y * diff.Y;
+    if (squared > largest) largest = squared;
+  }
+  result.Error = largest > 0 ? std::sqrt(largest) : 0.0;
+  return result;
+}
+
+const Fit_Result& Curve_Fitter::Fit(Segment before, Segment first, Segment second) {
+  auto [it, inserted] = fits_.try_emplace(first);
+  Entry& entry = it->second;
+  if (inserted || entry.Before != before || entry.After != second) {
+    entry.Before = before;
+    entry.After = second;
+    entry.Fit = Fit_Pair(before->End_Point, first, second);
+  }
+  return entry.Fit;
+}
+
+glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
+  if (lists::Length(path) < 3) return path;
+  Node a = lists::Last_Node(path);
+  Node b = lists::First_Node(path);
+  Node c = Ring_Next(b, path);
+  Node d = Ring_Next(c, path);
+  Node stop = c;
+  for (;;) {
+    if (lists::Length(path) <= 2) return path;
+    const Segment sa = lists::Element_Of(a);
+    const Segment sb = lists::Element_Of(b);
+    const Segment sc = lists::Element_Of(c);
+    const Segment sd = lists::Element_Of(d);
+    const Fit_Result fit1 = Fit(sa, sb, sc);
+    const Fit_Result fit2 = Fit(sb, sc, sd);
+    if (fit1.Error <= tolerance && fit2.Error > fit1.Error) {
+      const cubics::Cubic_Points& k = fit1.Curve;
+      lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
+      lists::Delete_Node(a, b, path);
+      b = c;
+      c = d;
+      d = Ring_Next(d, path);
+      stop = c;
+    } else if (fit2.Error <= tolerance) {
+      const cubics::Cubic_Points& k = fit2.Curve;
+      lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
+      Node e = lists::Delete_Node(c, d, path);
+      if (e == nullptr) e = lists::First_Node(path);
+      // The window becomes (B, C, E, node after E).
+      a = b;
+      b = c;
+      c = e;
+      d = Ring_Next(e, path);
+      stop = e;
+    }
+    // Shift the window by one node.
+    a = b;
+    b = c;
+    c = d;
+    d = Ring_Next(d, path);
+    if (c == stop) return path;
+  }
+}
+
+glyphs::Path Make_Path_Curves(glyphs::Path path, Real tolerance) {
+  Curve_Fitter fitter;
+  return fitter.Make_Path_Curves(path, tolerance);
+}
+
+void Make_Curves(glyphs::Glyph g, Real tolerance) {
+  Curve_Fitter fitter;
+  glyphs::Path_List paths = glyphs::Paths(g);
+  lists::Reset(paths);
+  while (lists::Next(paths)) {
+    lists::Replace_Current(paths, fitter.Make_Path_Curves(lists::Current_Element(paths), tolerance));
+  }
+}
+
+}  // namespace curves

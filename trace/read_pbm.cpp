@@ -1,0 +1,219 @@
+#include "trace/read_pbm.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "front/storage.hpp"
+#include "outline/straights.hpp"
+#include "raster/pbm.hpp"
+
+namespace read_pbm {
+
+namespace {
+
+using glyphs::Path;
+using real_numbers::Real;
+
+struct Open_Path;
+
+// Where an open path reaches the current boundary.
+struct Path_End {
+  Open_Path* Open;
+  std::int32_t X;
+};
+
+using End_List = lists::List<Path_End>;
+using End_Node = lists::Node<Path_End>;
+
+// An open path and the two nodes of Ends that name it, so that joining two
+// paths renames the absorbed path's remaining end without a search.
+struct Open_Path {
+  Path Outline;
+  End_Node Ends[2];
+};
+
+class Tracer {
+public:
+  Tracer(glyphs::Glyph glyph, const std::function<Path(Path)>* finish)
+      : glyph_(glyph), finish_(finish) {}
+
+  std::vector<std::int32_t> Changes;
+
+  void Scan_Boundary(std::int32_t boundary) {
+    y_ = boundary;
+    outside_ = true;
+    next_change_ = 0;
+    lists::Reset(ends_);
+    lists::Next(ends_);
+    while (Has_Change() && !lists::No_Current(ends_)) {
+      const std::int32_t c = Changes[next_change_];
+      const Path_End& e = lists::Current_Element(ends_);
+      if (next_change_ + 1 < Changes.size() && Changes[next_change_ + 1] < e.X) {
+        Start_Run();
+      } else if (lists::Has_Following(ends_) && lists::Following_Element(ends_).X < c) {
+        Close_Ends();
+      } else {
+        Continue_End();
+      }
+    }
+    while (Has_Change()) Start_Run();
+    while (!lists::No_Current(ends_)) Close_Ends();
+    Changes.clear();
+  }
+
+private:
+  bool Has_Change() const { return next_change_ < Changes.size(); }
+
+  lines::Segment Corner(std::int32_t x) const {
+    return straights::New_Straight({static_cast<Real>(x), static_cast<Real>(y_)});
+  }
+
+  // A run below that touches nothing above: a new top edge.
+  void Start_Run() {
+    const std::int32_t a = Changes[next_change_];
+    const std::int32_t b = Changes[next_change_ + 1];
+    next_change_ += 2;
+    Path path = nullptr;
+    if (outside_) {
+      path = lists::Append(lists::Append(path, Corner(a)), Corner(b));
+    } else {
+      path = lists::Append(lists::Append(path, Corner(b)), Corner(a));
+    }
+    Open_Path* open = storage::New<Open_Path>();
+    open->Outline = path;
+    ends_ = lists::Insert_Before_Current(ends_, Path_End{open, a});
+    open->Ends[0] = lists::Previous_Node(ends_);
+    ends_ = lists::Insert_Before_Current(ends_, Path_End{open, b});
+    open->Ends[1] = lists::Previous_Node(ends_);
+  }
+
+  // Two neighbouring ends with nothing below between them: a bottom edge.
+  void Close_Ends() {
+    const End_Node n1 = ends_->Current;
+    const Path_End e1 = lists::Current_Element(ends_);
+    ends_ = lists::Delete_Current(ends_);
+    const End_Node n2 = ends_ == nullptr ? nullptr : ends_->Current;
+    const Path_End e2 = lists::Current_Element(ends_);
+    ends_ = lists::Delete_Current(ends_);
+    Open_Path* o1 = e1.Open;
+    Open_Path* o2 = e2.Open;
+    if (outside_) {
+      o1->Outline = lists::Prepend(o1->Outline, Corner(e1.X));
+      o2->Outline = lists::Append(o2->Outline, Corner(e2.X));
+    } else {
+      o1->Outline = lists::Append(o1->Outline, Corner(e1.X));
+      o2->Outline = lists::Prepend(o2->Outline, Corner(e2.X));
+    }
+    if (o1 == o2) {
+      Finish(o1->Outline);
+      storage::Delete(o1);
+      return;
+    }
+    Open_Path* joined = outside_ ? o2 : o1;
+    Open_Path* absorbed = outside_ ? o1 : o2;
+    if (outside_) {
+      joined->Outline = lists::Concatenate(o2->Outline, o1->Outline);
+    } else {
+      joined->Outline = lists::Concatenate(o1->Outline, o2->Outline);
+    }
+    // Exactly one end of each path was just deleted; the other end of the
+    // absorbed path now names the joined one.
+    const bool first_gone = absorbed->Ends[0] == n1 || absorbed->Ends[0] == n2;
+    const End_Node remaining = first_gone ? absorbed->Ends[1] : absorbed->Ends[0];
+    remaining->Element.Open = joined;
+    const bool joined_first_gone = joined->Ends[0] == n1 || joined->Ends[0] == n2;
+    joined->Ends[joined_first_gone ? 0 : 1] = remaining;
+    // The absorbed list record now only shares the joined path's nodes.
+    storage::Delete(absorbed->Outline);
+    storage::Delete(absorbed);
+  }
+
+  // An edge that goes on from the row above into the row below.
+  void Continue_End() {
+    const std::int32_t c = Changes[next_change_];
+    next_change_ += 1;
+    Path_End e = lists::Current_Element(ends_);
+    if (c != e.X) {
+      Open_Path* open = e.Open;
+      if (outside_) {
+        open->Outline = lists::Prepend(open->Outline, Corner(e.X));
+        open->Outline = lists::Prepend(open->Outline, Corner(c));
+      } else {
+        open->Outline = lists::Append(open->Outline, Corner(e.X));
+        open->Outline = lists::Append(open->Outline, Corner(c));
+      }
+      e.X = c;
+      lists::Replace_Current(ends_, e);
+    }
+    outside_ = !outside_;
+    lists::Next(ends_);
+  }
+
+  void Finish(Path path) {
+    if (finish_ != nullptr && *finish_) path = (*finish_)(path);
+    glyphs::Add_Path(glyph_, path);
+  }
+
+  glyphs::Glyph glyph_;
+  const std::function<Path(Path)>* finish_;
+  End_List ends_ = nullptr;
+  std::size_t next_change_ = 0;
+  std::int32_t y_ = 0;
+  bool outside_ = true;
+};
+
+// The x positions where the colour changes along the row, from white at the
+// left; whole bytes that continue the current colour are passed over at once.
+void Row_Changes(const pbm::Bit_Row& row, std::int32_t width, std::vector<std::int32_t>& changes) {
+  bool black = false;
+  const std::uint8_t* data = row.Data.get();
+  const std::int64_t full_bytes = width / 8;
+  std::int64_t k = 0;
+  auto bits = [&](std::int64_t index, int count) {
+    const std::uint8_t byte = data[index];
+    for (int j = 0; j < count; ++j) {
+      const bool bit = ((byte >> (7 - j)) & 1) != 0;
+      if (bit != black) {
+        changes.push_back(static_cast<std::int32_t>(index * 8 + j));
+        black = bit;
+      }
+    }
+  };
+  while (k < full_bytes) {
+    const std::uint8_t same = black ? 0xFF : 0x00;
+    while (k < full_bytes && data[k] == same) ++k;
+    if (k == full_bytes) break;
+    bits(k, 8);
+    ++k;
+  }
+  if (width % 8 != 0) bits(full_bytes, static_cast<int>(width % 8));
+  if (black) changes.push_back(width);
+}
+
+glyphs::Glyph Trace(pipes::Byte_Stream& stream, const std::function<Path(Path)>* finish) {
+  const pbm::Size size = pbm::Read_Header(stream);
+  glyphs::Glyph glyph = glyphs::New_Glyph();
+  glyphs::Set_Frame(glyph, 0, 0, size.Width, size.Height);
+  const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size.Width)));
+  Tracer tracer(glyph, finish);
+  for (std::int32_t y = size.Height; y >= 1; --y) {
+    pbm::Read_Row(stream, *row);
+    Row_Changes(*row, size.Width, tracer.Changes);
+    tracer.Scan_Boundary(y);
+  }
+  tracer.Scan_Boundary(0);
+  return glyph;
+}
+
+}  // namespace
+
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream) { return Trace(stream, nullptr); }
+
+glyphs::Glyph Read_PBM() { return Read_PBM(*pipes::Standard_Input_Stream()); }
+
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream, const std::function<Path(Path)>& finish) {
+  return Trace(stream, &finish);
+}
+
+}  // namespace read_pbm

@@ -1,0 +1,31 @@
+// read_pbm: traces a P4 bitmap into a glyph of exact pixel-edge outlines.
+//
+// The bitmap is read one row at a time, top row first, and never held whole:
+// at each boundary between rows the colour changes of the row below are
+// matched against the open path ends left by the row above. The glyph's frame
+// is (0, 0)-(width, height) in pixels, y upwards; its paths are closed
+// polygons of straight segments, one vertex per corner, with the black pixels
+// on the right of every path, added in the order in which they close. Header
+// and raster errors (pbm::Expect_P4, errors::Range_Error, errors::End_Error)
+// pass through; no partial glyph survives them. Memory: one raster row plus
+// the outline.
+#pragma once
+
+#include <functional>
+
+#include "outline/glyphs.hpp"
+#include "text/pipes.hpp"
+
+namespace read_pbm {
+
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream);
+// Reads standard input.
+glyphs::Glyph Read_PBM();
+
+// As Read_PBM, but hands each path to FINISH as soon as it is closed, and
+// adds the path FINISH returns to the glyph. Lets a caller rework the paths
+// while the rest of the bitmap is still being traced.
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream,
+                       const std::function<glyphs::Path(glyphs::Path)>& finish);
+
+}  // namespace read_pbm
