@@ -41,17 +41,81 @@ Node Ring_Next(Node n, glyphs::Path path) {
   return next != nullptr ? next : lists::First_Node(path);
 }
 
+// A segment of the pair prepared for many evaluations: the same operations
+// as its own Point, with the parts that do not depend on T computed once.
+struct Piece {
+  bool Cubic;
+  Vector From, Difference, Control_1x3, Control_2x3, End;
+
+  Piece(Vector from, Segment s) : Cubic(s->Is_Cubic()), From(from), End(s->End_Point) {
+    if (Cubic) {
+      const auto* c = static_cast<const cubics::Cubic_Record*>(s);
+      Control_1x3 = c->Control_1 * 3.0;
+      Control_2x3 = c->Control_2 * 3.0;
+    } else {
+      Difference = End - From;
+    }
+  }
+
+  Vector At(Real t) const {
+    if (!Cubic) return From + t * Difference;
+    const Real u = 1.0 - t;
+    const Real t2 = t * t;
+    const Real t3 = t * t * t;
+    const Real u2 = u * u;
+    const Real u3 = u * u * u;
+    const Vector a = End * t3;
+    const Vector b = (Control_2x3 * u) * t2;
+    const Vector d = (Control_1x3 * u2) * t;
+    const Vector e = From * u3;
+    return ((e + d) + b) + a;
+  }
+};
+
+// Points of PIECE at the parameters (t - offset) x total / length for the
+// samples FIRST .. LAST - 1, into X and Y.
+template <bool Cubic>
+void Sample_Piece(const Piece& piece, int first, int last, Real offset, Real total, Real length,
+                  Real* x, Real* y) {
+  const Sample_Table& s = Table();
+  for (int i = first; i < last; ++i) {
+    const Real t = ((s.t[i] - offset) * total) / length;
+    if constexpr (!Cubic) {
+      x[i] = piece.From.X + t * piece.Difference.X;
+      y[i] = piece.From.Y + t * piece.Difference.Y;
+    } else {
+      const Vector p = piece.At(t);
+      x[i] = p.X;
+      y[i] = p.Y;
+    }
+  }
+}
+
+void Sample(const Piece& piece, int first, int last, Real offset, Real total, Real length,
+            Real* x, Real* y) {
+  if (piece.Cubic) {
+    Sample_Piece<true>(piece, first, last, offset, total, length, x, y);
+  } else {
+    Sample_Piece<false>(piece, first, last, offset, total, length, x, y);
+  }
+}
+
 }  // namespace
 
+// Wider vectors where the processor has them; no fused operations either way,
+// so every machine computes the same bits.
+__attribute__((target_clones("avx2", "default")))
 Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
   const Vector middle = first->End_Point;
   const Real len1 = first->Length(start);
   const Real len2 = second->Length(middle);
   const Real total = len1 + len2;
   const Real r = len1 / total;
+  const Piece one(start, first);
+  const Piece two(middle, second);
   auto along = [&](Real t) {
-    if (t < r) return first->Point(start, (t * total) / len1);
-    return second->Point(middle, ((t - r) * total) / len2);
+    if (t < r) return one.At((t * total) / len1);
+    return two.At(((t - r) * total) / len2);
   };
 
   Fit_Result result;
@@ -59,22 +123,35 @@ Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
   const Vector q2 = along(Two_Thirds);
   result.Curve = cubics::Cubic_Through_Points(start, q1, q2, second->End_Point);
 
+  // The samples are independent: first all points of the pair, each piece in
+  // one loop, then all points of the curve; the operations per point are
+  // exactly those of the segments' own Point.
   const Sample_Table& s = Table();
+  int split = 0;
+  while (split < Samples && s.t[split] < r) ++split;
+  alignas(32) Real pair_x[Samples];
+  alignas(32) Real pair_y[Samples];
+  Sample(one, 0, split, 0.0, total, len1, pair_x, pair_y);
+  Sample(two, split, Samples, r, total, len2, pair_x, pair_y);
+
   const Vector p0 = start;
-  const Vector p1 = result.Curve.Control_1;
-  const Vector p2 = result.Curve.Control_2;
+  const Vector p1x3 = result.Curve.Control_1 * 3.0;
+  const Vector p2x3 = result.Curve.Control_2 * 3.0;
   const Vector p3 = result.Curve.End_Point;
+  alignas(32) Real squared[Samples];
+  for (int i = 0; i < Samples; ++i) {
+    const Real cx = (((p0.X * s.u3[i]) + ((p1x3.X * s.u2[i]) * s.t[i])) +
+                     ((p2x3.X * s.u[i]) * s.t2[i])) + (p3.X * s.t3[i]);
+    const Real cy = (((p0.Y * s.u3[i]) + ((p1x3.Y * s.u2[i]) * s.t[i])) +
+                     ((p2x3.Y * s.u[i]) * s.t2[i])) + (p3.Y * s.t3[i]);
+    const Real dx = pair_x[i] - cx;
+    const Real dy = pair_y[i] - cy;
+    squared[i] = dx * dx + dy * dy;
+  }
   // The largest distance is the root of the largest squared distance.
   Real largest = 0.0;
   for (int i = 0; i < Samples; ++i) {
-    const Vector on_pair = along(s.t[i]);
-    const Vector a = p3 * s.t3[i];
-    const Vector b = ((p2 * 3.0) * s.u[i]) * s.t2[i];
-    const Vector d = ((p1 * 3.0) * s.u2[i]) * s.t[i];
-    const Vector e = p0 * s.u3[i];
-    const Vector diff = on_pair - (((e + d) + b) + a);
-    const Real squared = diff.X * diff.X + diff.Y * diff.Y;
-    if (squared > largest) largest = squared;
+    if (squared[i] > largest) largest = squared[i];
   }
   result.Error = largest > 0 ? std::sqrt(largest) : 0.0;
   return result;
