@@ -1,0 +1,263 @@
+// The inktrace program itself: its lines on standard error, its EPS on
+// standard output and its exit status, on small drawn bitmaps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pbm_art.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+using run_program::Run_Program;
+
+run_program::Run_Result Trace(const std::vector<std::string>& args, const std::string& input,
+                              const std::string& stdout_path = "") {
+  return Run_Program(INKTRACE_PATH, args, input, stdout_path);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string Progress(const std::vector<std::string>& steps) {
+  std::vector<std::string> lines;
+  for (const std::string& step : steps) lines.push_back("inktrace: " + step);
+  return Lines(lines);
+}
+
+const std::string Ring = pbm_art::Pbm({"###", "#.#", "###"});
+
+TEST(Inktrace, ProgressLinesFollowTheOptions) {
+  const std::string read = "reading PBM from standard input";
+  const std::string stairs = "removing pixel stairs";
+  const std::string curves = "making cubic bezier curves";
+  const std::vector<std::string> tail = {"translating to center", "scaling to interline space",
+                                         "writing EPS to standard output", "finished successfully"};
+  auto with = [&](std::vector<std::string> head) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return Progress(head);
+  };
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{}, with({read, stairs, curves})},
+      {{"-s"}, with({read, stairs})},
+      {{"--straight"}, with({read, stairs})},
+      {{"-p"}, with({read})},
+      {{"-p", "-s", "-p"}, with({read})},
+      {{"-q"}, ""},
+      {{"--quiet", "-d"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"400", "0", "3"});
+    const auto run = Trace(args, Ring);
+    EXPECT_EQ(run.Status, 0) << args[0];
+    EXPECT_EQ(run.Err, c.err) << (c.options.empty() ? "" : c.options[0]);
+    EXPECT_NE(run.Out, "");
+  }
+}
+
+TEST(Inktrace, AllWhiteBitmapIsAFailureWithoutOutput) {
+  const std::string white = pbm_art::Pbm({"....", "...."});
+  const auto loud = Trace({"400", "0", "0"}, white);
+  EXPECT_EQ(loud.Status, 1);
+  EXPECT_EQ(loud.Out, "");
+  EXPECT_EQ(loud.Err, Progress({"reading PBM from standard input", "no black pixels found"}));
+  const auto quiet = Trace({"-q", "400", "0", "0"}, white);
+  EXPECT_EQ(quiet.Status, 1);
+  EXPECT_EQ(quiet.Out, "");
+  EXPECT_EQ(quiet.Err, "");
+}
+
+TEST(Inktrace, CommandLineErrorsStopBeforeReading) {
+  const std::string try_help = "inktrace: Try --help for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"10", "20"}, "inktrace: Too few command line arguments.\n" + try_help},
+      {{}, "inktrace: Too few command line arguments.\n" + try_help},
+      {{"-x", "10", "20", "30"}, "inktrace: Option -x is invalid.\n" + try_help},
+      {{"-q", "-v"}, "inktrace: Command line parameter -v can only be used alone.\n" + try_help},
+      {{"1", "--help", "2", "3"},
+       "inktrace: Command line parameter --help can only be used alone.\n" + try_help},
+      // The last three arguments are always the parameters: "-x" reads as 0.
+      {{"-x", "10", "20"}, "inktrace: Staff height must be a non-zero number.\n"},
+      {{"0", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
+      {{"abc", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
+      {{"-", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
+      {{".00000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+        "1", "1"},
+       "inktrace: Staff height must be a non-zero number.\n"},
+      {{"40", std::string(1000, '9'), "1"}, "inktrace: Center must be a finite number.\n"},
+      {{"40", "1", std::string(400, '7')}, "inktrace: Center must be a finite number.\n"},
+  };
+  for (const Case& c : cases) {
+    // The input would be traced if it were read.
+    const auto run = Trace(c.args, Ring);
+    EXPECT_EQ(run.Status, 1) << c.err;
+    EXPECT_EQ(run.Out, "") << c.err;
+    EXPECT_EQ(run.Err, c.err);
+  }
+}
+
+TEST(Inktrace, HelpAndVersionGoToStandardOutput) {
+  const auto version = Trace({"--version"}, "");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "inktrace v0.1 https://example.org/inktools\n");
+  EXPECT_EQ(version.Err, "");
+  const auto help = Run_Program(INKTRACE_PATH, {"-h"}, "");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Err, "");
+  EXPECT_EQ(help.Out, Lines({"Usage: inktrace [options] <height> <cx> <cy>", "",
+                             "Read a PBM (Portable Bitmap) from standard input.",
+                             "Create an EPS (Encapsulated PostScript) from it.",
+                             "Perform some optimization, write to standard output.", "",
+                             "Parameters:", "<height>        Staff height in pixels.",
+                             "<cx>            Pixels from left to center.",
+                             "<cy>            Pixels from top to center.", "", "Options:",
+                             "-v, --version   Display version information and exit.",
+                             "-h, --help      Display this help and exit.",
+                             "-q, --quiet     Quiet operation, don't show actions.",
+                             "-p, --pixels    Don't remove pixel stairs, implies -s.",
+                             "-s, --straight  Don't create cubic bezier curves.",
+                             "-d, --debug     Add debugging markers in EPS output."}));
+}
+
+std::string Eps(const std::string& box, const std::vector<std::string>& paths,
+                const std::string& paint = "fill") {
+  std::string text = "%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: " + box + "\n%%EndComments\n";
+  for (const std::string& line : paths) text += line + "\n";
+  return text + "0 0 0 setrgbcolor\n" + paint + "\n";
+}
+
+TEST(Inktrace, TracesPixelOutlines) {
+  // With 400 / height = 1 and the centre at the bottom left corner, the EPS
+  // shows the traced corners themselves.
+  struct Case {
+    const char* name;
+    std::vector<std::string> art;
+    std::string eps;
+  } cases[] = {
+      {"single pixel",
+       {"#"},
+       Eps("0 0 1 1", {"1 0 moveto", "0 0 lineto", "0 1 lineto", "1 1 lineto", "1 0 lineto"})},
+      {"ring: the hole closes first, counter-clockwise",
+       {"###", "#.#", "###"},
+       Eps("0 0 3 3", {"1 1 moveto", "2 1 lineto", "2 2 lineto", "1 2 lineto", "1 1 lineto",
+                       "3 0 moveto", "0 0 lineto", "0 3 lineto", "3 3 lineto", "3 0 lineto"})},
+      {"diagonal pixels share one pinched path",
+       {"#.", ".#"},
+       Eps("0 0 2 2", {"2 0 moveto", "1 0 lineto", "1 1 lineto", "0 1 lineto", "0 2 lineto",
+                       "1 2 lineto", "1 1 lineto", "2 1 lineto", "2 0 lineto"})},
+      {"U shape joins two outlines into one",
+       {"###", "#.#"},
+       Eps("0 0 3 2", {"3 0 moveto", "2 0 lineto", "2 1 lineto", "1 1 lineto", "1 0 lineto",
+                       "0 0 lineto", "0 2 lineto", "3 2 lineto", "3 0 lineto"})},
+      {"long straight sides have no inner vertices",
+       {"..#", "..#", "..#", "..#"},
+       Eps("0 0 3 4", {"3 0 moveto", "2 0 lineto", "2 4 lineto", "3 4 lineto", "3 0 lineto"})},
+  };
+  for (const Case& c : cases) {
+    const std::string cy = std::to_string(c.art.size());
+    const auto run = Trace({"-q", "-p", "400", "0", cy}, pbm_art::Pbm(c.art));
+    EXPECT_EQ(run.Status, 0) << c.name;
+    EXPECT_EQ(run.Err, "") << c.name;
+    EXPECT_EQ(run.Out, c.eps) << c.name;
+  }
+}
+
+TEST(Inktrace, MovesTheCentreToTheOriginAndScales) {
+  // One pixel at x 30..31, y 60..61 of a 40 x 100 bitmap; centre (30, 40)
+  // from the top is (30, 60) from the bottom; 400 / 200 doubles.
+  const std::string pbm = pbm_art::Pbm(40, 100, [](int c, int r) { return c == 30 && r == 39; });
+  const auto run = Trace({"-q", "-p", "200", "30", "40"}, pbm);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, Eps("-60 -120 20 80", {"2 0 moveto", "0 0 lineto", "0 2 lineto",
+                                            "2 2 lineto", "2 0 lineto"}));
+}
+
+TEST(Inktrace, DebugMarksEveryVertexAndStrokes) {
+  const auto run = Trace({"-q", "-d", "-p", "400", "0", "1"}, pbm_art::Pbm({"#"}));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, Eps("0 0 1 1",
+                         {"1 0 0 setrgbcolor", "1 0 moveto", "0 0 lineto", "-2 -2 4 4 rectfill",
+                          "0 1 lineto", "-2 -1 4 4 rectfill", "1 1 lineto", "-1 -1 4 4 rectfill",
+                          "1 0 lineto", "-1 -2 4 4 rectfill"},
+                         "stroke"));
+}
+
+TEST(Inktrace, StairsAndCurvesReworkTheOutline) {
+  // A lone pixel becomes the diamond through its edge midpoints; a 2 x 2
+  // square the diamond through its corners' neighbours.
+  const auto pixel = Trace({"-q", "-s", "400", "0", "1"}, pbm_art::Pbm({"#"}));
+  EXPECT_EQ(pixel.Out, Eps("0 0 1 1", {".5 0 moveto", "0 .5 lineto", ".5 1 lineto",
+                                       "1 .5 lineto", ".5 0 lineto"}));
+  const auto ring = Trace({"-q", "400", "0", "3"}, Ring);
+  EXPECT_EQ(ring.Out, Eps("0 0 3 3", {".99999 1.5 moveto",
+                                      "1.33333 1 1.66666 .99999 1.99999 1.5 curveto",
+                                      "1.66666 1.99999 1.33333 2 .99999 1.5 curveto",
+                                      "3 0 moveto", ".5 -.49999 -.5 .49999 0 3 curveto",
+                                      "2.5 3.5 3.5 2.5 3 0 curveto"}));
+}
+
+TEST(Inktrace, MalformedInputIsReported) {
+  const std::string start = "inktrace: reading PBM from standard input\n\nraised ";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string raised;
+  } cases[] = {
+      {"empty input", "", "IO.END_ERROR : unexpected end of input"},
+      {"header cut inside a number", "P4\n12", "IO.END_ERROR : unexpected end of input"},
+      {"no separator after the height", "P4 1 1", "IO.END_ERROR : unexpected end of input"},
+      {"raster one byte short", std::string("P4\n9 2\n\xff\x80\xff", 10),
+       "IO.END_ERROR : raster ends inside a row"},
+      {"ASCII bitmap", "P1\n1 1\n1\n", "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P1\""},
+      {"graymap", "P5\n1 1\n255\n\x00",
+       "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P5\""},
+      {"width 0", "P4\n0 5\n", "CHECKS.RANGE_ERROR : header width is 0"},
+      {"height 0", "P4\n5 0\n", "CHECKS.RANGE_ERROR : header height is 0"},
+      {"number above 2147483647", "P4\n2147483648 1\n",
+       "CHECKS.RANGE_ERROR : header number above 2147483647"},
+      {"huge width without a raster", "P4\n2147483647 2147483647\n",
+       "IO.END_ERROR : raster ends inside a row"},
+  };
+  for (const Case& c : cases) {
+    const auto run = Trace({"400", "0", "0"}, c.input);
+    EXPECT_EQ(run.Status, 1) << c.name;
+    EXPECT_EQ(run.Out, "") << c.name;
+    EXPECT_EQ(run.Err, start + c.raised + "\n") << c.name;
+  }
+}
+
+TEST(Inktrace, CommentsInTheHeaderAreSkipped) {
+  // The comment hides the digits 12; the '#' right after a number ends it.
+  const std::string pixel = std::string("\x80", 1);
+  for (const std::string& header : {std::string("P4\n# 12 x\n1 1\n"), std::string("P4 1#x\n1\n")}) {
+    const auto run = Trace({"-q", "-p", "400", "0", "1"}, header + pixel);
+    EXPECT_EQ(run.Status, 0) << header;
+    EXPECT_EQ(run.Out, Eps("0 0 1 1", {"1 0 moveto", "0 0 lineto", "0 1 lineto", "1 1 lineto",
+                                       "1 0 lineto"}));
+  }
+}
+
+TEST(Inktrace, AFailedWriteIsAnError) {
+  const auto run = Trace({"400", "0", "3"}, Ring, "/dev/full");
+  EXPECT_EQ(run.Status, 1);
+  const std::string tail = "inktrace: Error writing standard output.\n";
+  ASSERT_GE(run.Err.size(), tail.size());
+  EXPECT_EQ(run.Err.substr(run.Err.size() - tail.size()), tail);
+  EXPECT_EQ(run.Err.find("finished successfully"), std::string::npos);
+}
+
+}  // namespace
