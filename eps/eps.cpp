@@ -3,8 +3,17 @@
 #include <fstream>
 #include <iostream>
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 #include "front/errors.hpp"
+#include "front/messages.hpp"
+#include "outline/cubics.hpp"
 #include "outline/lists.hpp"
+#include "outline/straights.hpp"
+#include "text/digits_strings.hpp"
+#include "text/number_strings.hpp"
 
 namespace eps {
 
@@ -68,6 +77,240 @@ void Write_Glyph(glyphs::Glyph g, const std::string& name, bool debug) {
   Write_Glyph(g, file, debug);
   file.close();
   if (!file) throw errors::Device_Error("cannot write " + name);
+}
+
+}  // namespace eps
+
+namespace eps {
+
+namespace {
+
+using real_numbers::Real;
+using vectors::Vector;
+
+// Blank, tab and carriage return: files edited elsewhere end lines with one.
+constexpr std::string_view Blanks = " \t\r";
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The number form the writer uses: an optional "-", digits, an optional "."
+// and digits, at least one digit in all.
+bool Is_Number(std::string_view token) {
+  std::size_t i = 0;
+  if (i < token.size() && token[i] == '-') ++i;
+  int digits = 0;
+  while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
+  if (i < token.size() && token[i] == '.') {
+    ++i;
+    while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
+  }
+  return i == token.size() && digits > 0;
+}
+
+bool Could_Be_Number(std::string_view token) {
+  return !token.empty() && (token[0] == '-' || token[0] == '.' || Is_Digit(token[0]));
+}
+
+struct Operator {
+  std::string_view Name;
+  std::size_t Operands;
+};
+
+constexpr Operator Operators[] = {{"moveto", 2},   {"lineto", 2},      {"curveto", 6},
+                                  {"rectfill", 4}, {"setrgbcolor", 3}, {"fill", 0},
+                                  {"stroke", 0}};
+
+class Glyph_Reader {
+public:
+  explicit Glyph_Reader(parsers::Parser p) : p_(p), glyph_(glyphs::New_Glyph()) {}
+
+  glyphs::Glyph Read() {
+    bool more = parsers::Next_Line(p_);
+    while (more && parsers::Looking_At(p_, "%")) {
+      const std::string line = parsers::Rest_Of_Line(p_);
+      messages::Put_Diagnostic_Line(line);
+      if (!have_box_) Bounding_Box(line);
+      more = parsers::Next_Line(p_);
+    }
+    bool ended = false;
+    while (more && !ended) {
+      ended = Read_Line();
+      if (!ended) more = parsers::Next_Line(p_);
+    }
+    Finish_Path();
+    Set_Frame();
+    return glyph_;
+  }
+
+private:
+  // The four numbers of "%%BoundingBox:"; anything else there leaves the
+  // frame to the outline.
+  void Bounding_Box(const std::string& line) {
+    constexpr std::string_view key = "%%BoundingBox:";
+    if (line.compare(0, key.size(), key) != 0) return;
+    Real values[4];
+    std::size_t count = 0;
+    std::size_t at = key.size();
+    for (;;) {
+      at = line.find_first_not_of(Blanks, at);
+      if (at == std::string::npos) break;
+      const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
+      const std::string_view token(line.data() + at, end - at);
+      if (count == 4 || !Is_Number(token)) return;
+      values[count++] = digits_strings::Real_Value(token);
+      if (!std::isfinite(values[count - 1])) return;
+      at = end;
+    }
+    if (count != 4) return;
+    low_ = {values[0], values[1]};
+    high_ = {values[2], values[3]};
+    have_box_ = true;
+  }
+
+  // One line of path operators; true when it ends the reading.
+  bool Read_Line() {
+    const std::string& line = p_->Line;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    std::int32_t first_number_column = 0;
+    for (;;) {
+      at = line.find_first_not_of(Blanks, at);
+      if (at == std::string::npos || line[at] == '%') break;
+      const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
+      const std::string_view token(line.data() + at, end - at);
+      const std::int32_t column = Column_Of(at);
+      if (Could_Be_Number(token)) {
+        if (!Is_Number(token)) Fail(column, "malformed number \"" + std::string(token) + "\"");
+        const Real value = digits_strings::Real_Value(token);
+        if (!std::isfinite(value)) Fail(column, "number out of range");
+        if (count == 6) Fail(column, "too many numbers before an operator");
+        if (count == 0) first_number_column = column;
+        numbers_[count++] = value;
+      } else {
+        const Operator* op = Find(token);
+        if (op == nullptr) Fail(column, "unknown operator \"" + std::string(token) + "\"");
+        if (count != op->Operands) {
+          Fail(column, std::string(op->Name) + " needs " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
+                           " numbers, found " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(count)));
+        }
+        if (Apply(*op, column)) return true;
+        count = 0;
+      }
+      at = end;
+    }
+    if (count != 0) Fail(first_number_column, "numbers without an operator");
+    return false;
+  }
+
+  static const Operator* Find(std::string_view name) {
+    for (const Operator& op : Operators) {
+      if (op.Name == name) return &op;
+    }
+    return nullptr;
+  }
+
+  // Carries out OP on the numbers read; true for the painting operators.
+  bool Apply(const Operator& op, std::int32_t column) {
+    const Real* n = numbers_;
+    if (op.Name == "moveto") {
+      Finish_Path();
+      start_ = {n[0], n[1]};
+      Include(start_);
+      open_ = true;
+    } else if (op.Name == "lineto") {
+      Require_Path(op, column);
+      const Vector end{n[0], n[1]};
+      Include(end);
+      path_ = lists::Append(path_, straights::New_Straight(end));
+    } else if (op.Name == "curveto") {
+      Require_Path(op, column);
+      const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
+      Include(c1);
+      Include(c2);
+      Include(end);
+      path_ = lists::Append(path_, cubics::New_Cubic(end, c1, c2));
+    } else if (op.Name == "fill" || op.Name == "stroke") {
+      return true;
+    }
+    return false;
+  }
+
+  void Require_Path(const Operator& op, std::int32_t column) {
+    if (!open_) Fail(column, std::string(op.Name) + " before any moveto");
+  }
+
+  void Finish_Path() {
+    if (path_ != nullptr) {
+      const Vector last = lists::Last_Element(path_)->End_Point;
+      if (last.X != start_.X || last.Y != start_.Y) {
+        path_ = lists::Append(path_, straights::New_Straight(start_));
+      }
+      glyphs::Add_Path(glyph_, path_);
+    }
+    path_ = nullptr;
+    open_ = false;
+  }
+
+  void Include(Vector v) {
+    if (!have_points_) {
+      points_low_ = points_high_ = v;
+      have_points_ = true;
+      return;
+    }
+    points_low_ = {std::min(points_low_.X, v.X), std::min(points_low_.Y, v.Y)};
+    points_high_ = {std::max(points_high_.X, v.X), std::max(points_high_.Y, v.Y)};
+  }
+
+  void Set_Frame() {
+    Vector low{0, 0}, high{0, 0};
+    if (have_box_) {
+      low = low_;
+      high = high_;
+      if (have_points_) {
+        low = {std::min(low.X, points_low_.X), std::min(low.Y, points_low_.Y)};
+        high = {std::max(high.X, points_high_.X), std::max(high.Y, points_high_.Y)};
+      }
+    } else if (have_points_) {
+      low = points_low_;
+      high = points_high_;
+    }
+    glyphs::Set_Frame(glyph_, low.X, low.Y, high.X, high.Y);
+  }
+
+  static std::int32_t Column_Of(std::size_t index) {
+    return index >= 2147483646u ? 2147483647 : static_cast<std::int32_t>(index + 1);
+  }
+
+  [[noreturn]] void Fail(std::int32_t column, const std::string& message) {
+    p_->Column = column;
+    parsers::Error(p_, message);
+  }
+
+  parsers::Parser p_;
+  glyphs::Glyph glyph_;
+  Real numbers_[6] = {};
+  glyphs::Path path_ = nullptr;
+  Vector start_{0, 0};
+  bool open_ = false;
+  bool have_box_ = false;
+  Vector low_{0, 0}, high_{0, 0};
+  bool have_points_ = false;
+  Vector points_low_{0, 0}, points_high_{0, 0};
+};
+
+}  // namespace
+
+glyphs::Glyph Read_Glyph(parsers::Parser p) { return Glyph_Reader(p).Read(); }
+
+glyphs::Glyph Read_Glyph() { return Read_Glyph(parsers::Open_Current_Input()); }
+
+glyphs::Glyph Read_Glyph(const std::string& name) {
+  const parsers::Parser p = parsers::Open(name);
+  const glyphs::Glyph g = Read_Glyph(p);
+  parsers::Close(p);
+  return g;
 }
 
 }  // namespace eps

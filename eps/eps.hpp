@@ -8,12 +8,23 @@
 // every end point gets a 4 x 4 "rectfill" marker, and the outline is
 // stroked. Every number is written by digits_strings::Real_Image. Each line
 // ends with a line feed.
+//
+// The reader echoes the leading "%" lines to standard error (without prefix,
+// also when quiet), then reads the path lines back into a glyph: "moveto",
+// "lineto", "curveto"; "rectfill" and "setrgbcolor" are passed over; "fill"
+// or "stroke" (or the end of the input) ends the reading. Blank lines and
+// later comments are passed over. A path that does not end where it starts
+// is closed with a straight segment; a path without segments is dropped. The
+// frame is the header's bounding box grown to hold every point of the
+// outline. Anything else is reported through parsers::Error (one diagnostic
+// line, then parsers::Parse_Error).
 #pragma once
 
 #include <ostream>
 #include <string>
 
 #include "outline/glyphs.hpp"
+#include "text/parsers.hpp"
 
 namespace eps {
 
@@ -24,5 +35,11 @@ void Write_Glyph(glyphs::Glyph g, bool debug);
 void Write_Glyph(glyphs::Glyph g, const std::string& name, bool debug);
 void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug);
 void Write_Path(glyphs::Path p, std::ostream& file, bool debug);
+
+// From standard input; the parser lives until the process ends.
+glyphs::Glyph Read_Glyph();
+// From the named file (errors::Name_Error when it cannot be opened).
+glyphs::Glyph Read_Glyph(const std::string& name);
+glyphs::Glyph Read_Glyph(parsers::Parser p);
 
 }  // namespace eps
