@@ -1,0 +1,56 @@
+#include "render/gray_images.hpp"
+
+#include <cstddef>
+
+#include "front/errors.hpp"
+#include "text/number_strings.hpp"
+
+namespace gray_images {
+
+namespace {
+std::size_t Offset(const Gray_Image_Record& image, std::int32_t row, std::int32_t column) {
+  if (row < 1 || row > image.Height || column < 1 || column > image.Width) {
+    throw errors::Index_Error("pixel (row " + number_strings::Integer_Image(row) + ", column " +
+                              number_strings::Integer_Image(column) + ") outside a " +
+                              number_strings::Integer_Image(image.Width) + " x " +
+                              number_strings::Integer_Image(image.Height) + " image");
+  }
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(image.Width) +
+         static_cast<std::size_t>(column - 1);
+}
+}  // namespace
+
+Gray_Image_Record::Gray_Image_Record(std::int32_t width, std::int32_t height)
+    : Image_Record(width, height),
+      Pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+
+Gray_Image_Record& Gray_Image_Record::operator=(const Gray_Image_Record& other) {
+  Image_Record::operator=(other);
+  Pixels = other.Pixels;
+  return *this;
+}
+
+std::uint8_t Gray_Image_Record::Pixel(std::int32_t row, std::int32_t column) const {
+  return Pixels[Offset(*this, row, column)];
+}
+
+void Gray_Image_Record::Set_Pixel(std::int32_t row, std::int32_t column, std::uint8_t level) {
+  Pixels[Offset(*this, row, column)] = level;
+}
+
+std::uint8_t* Gray_Image_Record::Row(std::int32_t row) {
+  if (Width == 0 && row >= 1 && row <= Height) return Pixels.data();
+  return Pixels.data() + Offset(*this, row, 1);
+}
+
+const std::uint8_t* Gray_Image_Record::Row(std::int32_t row) const {
+  if (Width == 0 && row >= 1 && row <= Height) return Pixels.data();
+  return Pixels.data() + Offset(*this, row, 1);
+}
+
+bool operator==(const Gray_Image_Record& a, const Gray_Image_Record& b) {
+  return a.Width == b.Width && a.Height == b.Height && a.Staff_Height == b.Staff_Height &&
+         a.Horizontal_Factor == b.Horizontal_Factor && a.Pixels == b.Pixels;
+}
+
+}  // namespace gray_images

@@ -1,0 +1,65 @@
+// heaps: a min-heap of sub-row crossings, ordered by X alone.
+//
+// A heap is one block (capacity Size, Count items, the items right after the
+// two counts) reached through a handle; the null handle is the empty heap.
+// Insert may move the heap to a bigger block and returns the handle to use
+// from then on (the old block is released). Capacity starts at 8 and
+// doubles; doubling past 2^31 - 1 raises errors::Range_Error. Crossings with
+// equal X leave in an order fixed by the sift rules below, which the
+// rasterizer's results depend on. Remove_First on an empty heap raises
+// errors::Index_Error. Whoever holds a handle owns the block and gives it
+// back with Free.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/pipes.hpp"
+#include "text/real_numbers.hpp"
+
+namespace heaps {
+
+using real_numbers::Real;
+
+struct Crossing {
+  Real X;
+  // True where an upward edge crosses: scanning right, the outline is entered.
+  bool White_To_Black;
+};
+
+// By X only, strictly.
+inline bool operator<(const Crossing& a, const Crossing& b) { return a.X < b.X; }
+
+// Real_Image of X, then "WB" or "BW".
+std::string Image(const Crossing& e);
+
+struct alignas(Crossing) Heap_Record {
+  std::int32_t Size;
+  std::int32_t Count;
+
+  // Items(1 .. Size), 1-based.
+  Crossing& Item(std::int32_t i) { return Items()[i - 1]; }
+  Crossing* Items() {
+    return reinterpret_cast<Crossing*>(reinterpret_cast<unsigned char*>(this) +
+                                       sizeof(Heap_Record));
+  }
+};
+static_assert(sizeof(Heap_Record) % alignof(Crossing) == 0);
+
+using Heap = Heap_Record*;
+
+std::int32_t Length(Heap h);
+Heap Insert(Heap h, Crossing e);
+Crossing Remove_First(Heap h);
+// The items in array order, "," between them, then a line end.
+void Put(pipes::Byte_Stream& stream, Heap h);
+// The same on standard output ("null" for the empty heap).
+void Put(Heap h);
+void Free(Heap h);
+
+// A new block of CAPACITY holding the first items of H (H released).
+Heap Resize(Heap h, std::int32_t capacity);
+// Resize to 8 when empty, else to twice the capacity.
+Heap Grow(Heap h);
+
+}  // namespace heaps

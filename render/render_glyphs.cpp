@@ -1,0 +1,323 @@
+#include "render/render_glyphs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "front/errors.hpp"
+#include "outline/cubics.hpp"
+#include "render/heaps.hpp"
+#include "text/digits_strings.hpp"
+#include "text/number_strings.hpp"
+
+namespace render_glyphs {
+
+namespace {
+
+using glyph_images::Glyph_Image_Record;
+using vectors::Vector;
+
+[[noreturn]] void Fail(const std::string& message) { throw errors::Range_Error(message); }
+
+// A whole-numbered Real for a message; beyond 64 bits only its order is told.
+std::string Count_Text(Real v) {
+  if (v > -9.0e18 && v < 9.0e18) return number_strings::Integer_Image(static_cast<std::int64_t>(v));
+  return v < 0 ? "below -9e18" : "above 9e18";
+}
+
+// The sub-row heaps of one rendering, released however it ends.
+class Heap_Table {
+public:
+  explicit Heap_Table(std::size_t n) : heaps_(n, nullptr) {}
+  ~Heap_Table() {
+    for (heaps::Heap h : heaps_) heaps::Free(h);
+  }
+  Heap_Table(const Heap_Table&) = delete;
+  Heap_Table& operator=(const Heap_Table&) = delete;
+  // Sub-row J, 1-based.
+  heaps::Heap& operator[](std::int32_t j) { return heaps_[static_cast<std::size_t>(j - 1)]; }
+
+private:
+  std::vector<heaps::Heap> heaps_;
+};
+
+// Pieces per cubic: enough for 1/16 pixel by the bound on the second
+// differences of the control points, and no more than this many.
+constexpr Real Tolerance = 1.0 / 16.0;
+constexpr std::int32_t Maximum_Pieces = 1 << 16;
+
+class Renderer {
+public:
+  Renderer(const Picture_Layout& layout, Real sx, Real sy, std::int32_t a)
+      : w_(layout.Width),
+        h_(layout.Height),
+        a_(a),
+        n_(static_cast<std::int32_t>(static_cast<std::int64_t>(layout.Height) * a)),
+        sx_(sx),
+        x0_(layout.Origin_Column),
+        sub_scale_(static_cast<Real>(a) * sy),
+        sub_offset_(layout.Origin_Row * static_cast<Real>(a)),
+        shift_(-(static_cast<Real>(a) - 1.0) / 2.0),
+        heaps_(static_cast<std::size_t>(n_)),
+        partial_(static_cast<std::size_t>(w_) + 2, 0),
+        runs_(static_cast<std::size_t>(w_) + 2, 0) {}
+
+  void Collect_Crossings(glyphs::Glyph g);
+  void Accumulate_Rows(Glyph_Image_Record& image);
+
+private:
+  void Edge(Vector p, Vector q);
+  void Cubic_Edges(Vector from, const cubics::Cubic_Record& cubic);
+  void Settle(std::int32_t c);
+  std::int32_t Start_Black(Real x, std::int32_t c);
+  std::int32_t End_Black(Real x, std::int32_t c);
+
+  const std::int32_t w_, h_, a_, n_;
+  const Real sx_, x0_, sub_scale_, sub_offset_, shift_;
+  Heap_Table heaps_;
+  // Row_Sums kept as black shares, in units of 1/255: partial_ holds the
+  // settled pixels, runs_ the wholly black stretches as differences (+255 at
+  // the first pixel, -255 after the last), so that white pixels cost nothing.
+  // The white share of a pixel is then 255 x A minus its black share.
+  std::vector<std::int64_t> partial_;
+  std::vector<std::int64_t> runs_;
+  Real carry_ = 0.0;
+  Real span_start_ = 0.0;
+};
+
+void Renderer::Collect_Crossings(glyphs::Glyph g) {
+  glyphs::Path_List paths = glyphs::Paths(g);
+  if (lists::Is_Empty(paths)) return;
+  for (auto node = lists::First_Node(paths); node != nullptr; node = lists::Next_Node(node)) {
+    glyphs::Path path = lists::Element_Of(node);
+    if (lists::Is_Empty(path)) continue;
+    Vector p = lists::Last_Element(path)->End_Point;
+    for (auto s = lists::First_Node(path); s != nullptr; s = lists::Next_Node(s)) {
+      const lines::Segment segment = lists::Element_Of(s);
+      if (segment->Is_Cubic()) {
+        Cubic_Edges(p, static_cast<const cubics::Cubic_Record&>(*segment));
+      } else {
+        Edge(p, segment->End_Point);
+      }
+      p = segment->End_Point;
+    }
+  }
+}
+
+void Renderer::Cubic_Edges(Vector from, const cubics::Cubic_Record& cubic) {
+  // Uniform pieces stay within (3/4) M / n^2 of the curve, M the largest
+  // second difference of the control points in pixels.
+  const Real sy = sub_scale_ / static_cast<Real>(a_);
+  const Vector d1 = (from - cubic.Control_1 * 2.0) + cubic.Control_2;
+  const Vector d2 = (cubic.Control_1 - cubic.Control_2 * 2.0) + cubic.End_Point;
+  const Real m = std::max(vectors::Length(Vector{d1.X * sx_, d1.Y * sy}),
+                          vectors::Length(Vector{d2.X * sx_, d2.Y * sy}));
+  const Real bound = std::sqrt(0.75 * m / Tolerance);
+  if (std::isnan(bound)) Fail("outline coordinate is not a number");
+  std::int32_t pieces = Maximum_Pieces;
+  if (bound < Maximum_Pieces) pieces = std::max(1, real_numbers::Ceiling(bound));
+  Vector p = from;
+  for (std::int32_t i = 1; i < pieces; ++i) {
+    const Vector q = cubic.Point(from, static_cast<Real>(i) / static_cast<Real>(pieces));
+    Edge(p, q);
+    p = q;
+  }
+  Edge(p, cubic.End_Point);
+}
+
+void Renderer::Edge(Vector p, Vector q) {
+  if (p.Y == q.Y) return;
+  const bool up = p.Y < q.Y;
+  const Real lo = up ? p.Y : q.Y;
+  const Real hi = up ? q.Y : p.Y;
+  const Real s_lo = (sub_offset_ + lo * sub_scale_) + shift_;
+  const Real s_hi = (sub_offset_ + hi * sub_scale_) + shift_;
+  if (std::isnan(s_lo) || std::isnan(s_hi)) Fail("outline coordinate is not a number");
+  // The sub-rows j with S(lo) < j <= S(hi); checked as Reals, so that an
+  // outline far outside the frame fails with the message that says so.
+  const Real first_r = std::floor(s_lo) + 1.0;
+  const Real last_r = std::floor(s_hi);
+  if (first_r > last_r) return;
+  if (first_r < 1.0) {
+    Fail("outline reaches below its frame (sub-row " + Count_Text(first_r) + " of 1 .. " +
+         number_strings::Integer_Image(n_) + ")");
+  }
+  if (last_r > static_cast<Real>(n_)) {
+    Fail("outline reaches above its frame (sub-row " + Count_Text(last_r) + " of 1 .. " +
+         number_strings::Integer_Image(n_) + ")");
+  }
+  const std::int32_t first = real_numbers::To_Integer(first_r);
+  const std::int32_t last = real_numbers::To_Integer(last_r);
+  if (p.X == q.X) {
+    const Real x = p.X * sx_ + x0_;
+    if (std::isnan(x)) Fail("outline coordinate is not a number");
+    for (std::int32_t j = first; j <= last; ++j) heaps_[j] = heaps::Insert(heaps_[j], {x, up});
+    return;
+  }
+  const Real m = (p.Y - q.Y) / (p.X - q.X);
+  for (std::int32_t j = first; j <= last; ++j) {
+    const Real y_j = ((static_cast<Real>(j) - sub_offset_) - shift_) / sub_scale_;
+    const Real x = (p.X + (y_j - p.Y) / m) * sx_ + x0_;
+    if (std::isnan(x)) Fail("outline coordinate is not a number");
+    heaps_[j] = heaps::Insert(heaps_[j], {x, up});
+  }
+}
+
+// Pixel C ends at or before the current event: its white share is settled.
+void Renderer::Settle(std::int32_t c) {
+  const std::int32_t white = real_numbers::Nearest((1.0 - carry_) * 255.0);
+  if (white < 0) {
+    Fail("outline reaches left of its frame (column " + number_strings::Integer_Image(c) +
+         " is more than wholly black on a sub-row)");
+  }
+  partial_[static_cast<std::size_t>(c)] += 255 - white;
+  carry_ = 0.0;
+}
+
+std::int32_t Renderer::Start_Black(Real x, std::int32_t c) {
+  // For a whole c, c <= floor(x - 0.5) exactly when c <= x - 0.5.
+  const Real last_white = x - 0.5;
+  if (c <= w_ && c <= last_white) {
+    Settle(c);
+    c += 1;
+    // The wholly white pixels up to floor(x - 0.5) add nothing.
+    if (c <= w_ && c <= last_white) {
+      c = last_white >= w_ ? w_ + 1 : real_numbers::Floor(last_white) + 1;
+    }
+  }
+  span_start_ = x;
+  return c;
+}
+
+std::int32_t Renderer::End_Black(Real x, std::int32_t c) {
+  if (x <= c + 0.5) {
+    carry_ = (carry_ + x) - span_start_;
+    return c;
+  }
+  carry_ = (carry_ + (c + 0.5)) - span_start_;
+  const Real last_black = x - 0.5;
+  if (c <= w_ && c <= last_black) {
+    Settle(c);
+    c += 1;
+  }
+  if (c <= w_ && c <= last_black) {
+    const std::int32_t end = last_black >= w_ ? w_ + 1 : real_numbers::Floor(last_black) + 1;
+    runs_[static_cast<std::size_t>(c)] += 255;
+    runs_[static_cast<std::size_t>(end)] -= 255;
+    c = end;
+  }
+  span_start_ = c - 0.5;
+  carry_ = (carry_ + x) - span_start_;
+  return c;
+}
+
+void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
+  const std::int64_t full = std::int64_t{255} * a_;
+  for (std::int32_t j = 1; j <= n_; ++j) {
+    std::int32_t winding = 0;
+    std::int32_t c = 1;
+    carry_ = 0.0;
+    heaps::Heap& heap = heaps_[j];
+    while (heaps::Length(heap) > 0) {
+      const heaps::Crossing e = heaps::Remove_First(heap);
+      if (e.White_To_Black) {
+        // Far more crossings than fit in memory would be needed to overflow.
+        winding += 1;
+        if (winding == 1) c = Start_Black(e.X, c);
+      } else {
+        if (winding == 1) c = End_Black(e.X, c);
+        winding -= 1;
+      }
+      if (c > w_) break;
+    }
+    heaps::Free(heap);
+    heap = nullptr;
+    if (c <= w_) c = Start_Black(static_cast<Real>(w_) + 2.0, c);
+    if (j % a_ == 0) {
+      std::uint8_t* row = image.Row(j / a_);
+      std::int64_t run = 0;
+      for (std::int32_t k = 1; k <= w_; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        run += runs_[i];
+        row[k - 1] = static_cast<std::uint8_t>((full - (partial_[i] + run)) / a_);
+      }
+      std::fill(partial_.begin(), partial_.end(), 0);
+      std::fill(runs_.begin(), runs_.end(), 0);
+    }
+  }
+}
+
+}  // namespace
+
+Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
+                      std::int32_t oversampling) {
+  if (g == nullptr) throw errors::Index_Error("render the null glyph");
+  if (oversampling < 1) {
+    Fail("oversampling " + number_strings::Integer_Image(oversampling) + " is below 1");
+  }
+  const Real sy = staff_height / 4.0;
+  const Real sx = sy * horizontal_factor;
+  const vectors::Box frame = glyphs::Frame(g);
+  // Whole numbers computed as Reals, so that no value can overflow on the way.
+  const Real x0 = std::ceil(-0.5 - sx * frame.Low.X) + 1.0;
+  const Real y0 = std::ceil(-0.5 - sy * frame.Low.Y) + 1.0;
+  const Real w = std::ceil(sx * frame.High.X - 0.5) + x0;
+  const Real h = std::ceil(sy * frame.High.Y - 0.5) + y0;
+  if (std::isnan(w) || std::isnan(h) || std::isinf(x0) || std::isinf(y0)) {
+    Fail("frame or scale is not a finite number");
+  }
+  if (w < 1.0 || h < 1.0) {
+    Fail("picture would be " + Count_Text(w) + " x " + Count_Text(h) +
+         " pixels; width and height must be at least 1");
+  }
+  if (w > static_cast<Real>(Maximum_Pixels) || h > static_cast<Real>(Maximum_Pixels) ||
+      static_cast<std::int64_t>(w) * static_cast<std::int64_t>(h) > Maximum_Pixels) {
+    Fail("picture too large: " + Count_Text(w) + " x " + Count_Text(h) + " pixels (at most " +
+         number_strings::Integer_Image(Maximum_Pixels) + ")");
+  }
+  const std::int32_t width = real_numbers::To_Integer(w);
+  const std::int32_t height = real_numbers::To_Integer(h);
+  if (std::int64_t{height} * oversampling > Maximum_Sub_Rows) {
+    Fail("too many sub-rows: " + number_strings::Integer_Image(height) + " rows x " +
+         number_strings::Integer_Image(oversampling) + " (at most " +
+         number_strings::Integer_Image(Maximum_Sub_Rows) + ")");
+  }
+  return {width, height, x0, y0};
+}
+
+std::unique_ptr<Glyph_Image_Record> Render(glyphs::Glyph g, Real staff_height,
+                                           Real horizontal_factor, std::int32_t oversampling) {
+  const Picture_Layout layout = Layout(g, staff_height, horizontal_factor, oversampling);
+  const Real sy = staff_height / 4.0;
+  const Real sx = sy * horizontal_factor;
+  auto image = std::make_unique<Glyph_Image_Record>(layout.Width, layout.Height);
+  image->Staff_Height = staff_height;
+  image->Horizontal_Factor = horizontal_factor;
+  image->Oversampling = oversampling;
+  Renderer renderer(layout, sx, sy, oversampling);
+  renderer.Collect_Crossings(g);
+  renderer.Accumulate_Rows(*image);
+  return image;
+}
+
+Glyph_Image_Record* Cached_Render(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
+                                  std::int32_t oversampling) {
+  if (g == nullptr) throw errors::Index_Error("render the null glyph");
+  Glyph_Image_Record* cached = g->Cached_Image;
+  if (cached != nullptr && cached->Staff_Height == staff_height &&
+      cached->Horizontal_Factor == horizontal_factor && cached->Oversampling == oversampling) {
+    return cached;
+  }
+  std::unique_ptr<Glyph_Image_Record> image =
+      Render(g, staff_height, horizontal_factor, oversampling);
+  if (cached != nullptr) {
+    // Never destroyed, so that replaced images stay reachable to the end.
+    static auto* const replaced = new std::vector<std::unique_ptr<Glyph_Image_Record>>;
+    replaced->emplace_back(cached);
+  }
+  g->Cached_Image = image.release();
+  return g->Cached_Image;
+}
+
+}  // namespace render_glyphs

@@ -1,0 +1,200 @@
+// The rasterizer: sizing from the frame, exact coverage along sub-rows, the
+// crossing rules at vertices, cut and failing outlines, curves, the cache.
+#include "render/render_glyphs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "front/errors.hpp"
+#include "outline/cubics.hpp"
+#include "outline/straights.hpp"
+
+namespace {
+
+using glyphs::Glyph;
+using vectors::Vector;
+
+// Each path is the list of its straight segments' end points.
+Glyph Polygon_Glyph(Vector low, Vector high, const std::vector<std::vector<Vector>>& paths) {
+  Glyph g = glyphs::New_Glyph();
+  glyphs::Set_Frame(g, low.X, low.Y, high.X, high.Y);
+  for (const auto& points : paths) {
+    glyphs::Path path = nullptr;
+    for (Vector v : points) path = lists::Append(path, straights::New_Straight(v));
+    glyphs::Add_Path(g, path);
+  }
+  return g;
+}
+
+// Pixels top row first, as a picture is seen.
+std::vector<std::vector<int>> Picture(const glyph_images::Glyph_Image_Record& image) {
+  std::vector<std::vector<int>> rows;
+  for (int r = image.Height; r >= 1; --r) {
+    rows.emplace_back();
+    for (int k = 1; k <= image.Width; ++k) rows.back().push_back(image.Pixel(r, k));
+  }
+  return rows;
+}
+
+const std::vector<Vector> Unit_Square_Clockwise = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+TEST(Render_Glyphs, Coverage) {
+  struct Case {
+    const char* name;
+    Vector low, high;
+    std::vector<std::vector<Vector>> paths;
+    double staff_height, factor;
+    std::vector<std::vector<int>> picture;
+  };
+  const Case cases[] = {
+      {"unit square clockwise", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 1,
+       {{191, 191}, {191, 191}}},
+      {"unit square counter-clockwise", {0, 0}, {1, 1}, {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, 4, 1,
+       {{255, 255}, {255, 255}}},
+      {"counter-clockwise hole in a clockwise square", {-0.5, -0.5}, {1.5, 0.5},
+       {{{-0.5, 0.5}, {1.5, 0.5}, {1.5, -0.5}, {-0.5, -0.5}},
+        {{0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}}},
+       4, 1, {{255, 0}}},
+      {"twice as wide", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 2,
+       {{191, 127, 191}, {191, 127, 191}}},
+      // Black from X = 0.5 to 1.0 on every sub-row: 127.5 goes up to 128.
+      {"half-covered pixel", {-0.5, -0.5}, {1.5, 1.5},
+       {{{-0.5, 1.5}, {0, 1.5}, {0, -0.5}, {-0.5, -0.5}}}, 4, 1, {{128, 255}, {128, 255}}},
+      // Apex on sub-row 5: an upward and a downward crossing at X = 1.5.
+      {"peak vertex on a sub-row", {0, 0}, {1, 1}, {{{0.5, 0.625}, {1, 0}, {0, 0}}}, 4, 1,
+       {{255, 255}, {216, 216}}},
+      // Bottom vertex on sub-row 4: neither edge crosses it.
+      {"valley vertex on a sub-row", {0, 0}, {1, 1}, {{{1, 1}, {0.5, 0.375}, {0, 1}}}, 4, 1,
+       {{216, 216}, {255, 255}}},
+      {"overlapping squares as black as the rest", {-0.5, -0.5}, {2.5, 0.5},
+       {{{-0.5, 0.5}, {1.5, 0.5}, {1.5, -0.5}, {-0.5, -0.5}},
+        {{0.5, 0.5}, {2.5, 0.5}, {2.5, -0.5}, {0.5, -0.5}}},
+       4, 1, {{0, 0, 0}}},
+      {"outline right of the frame is cut", {0, 0}, {1, 1}, {{{0, 1}, {3, 1}, {3, 0}, {0, 0}}},
+       4, 1, {{191, 127}, {191, 127}}},
+      {"no paths: white, sized by the frame", {0, 0}, {3, 2}, {}, 4, 1,
+       {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}}},
+      {"a path without segments is skipped", {0, 0}, {1, 1}, {{}, Unit_Square_Clockwise}, 4, 1,
+       {{191, 191}, {191, 191}}},
+      {"staff height 0: one white pixel", {-5, -5}, {7, 9}, {Unit_Square_Clockwise}, 0, 1,
+       {{255}}},
+      {"negative staff height and a point frame", {0, 0}, {0, 0}, {}, -4, 1, {{255}}},
+      // The origin's pixel lies left of and below the picture.
+      {"frame far from the origin", {10, 10}, {11, 11},
+       {{{10, 11}, {11, 11}, {11, 10}, {10, 10}}}, 4, 1, {{191, 191}, {191, 191}}},
+  };
+  for (const Case& c : cases) {
+    const Glyph g = Polygon_Glyph(c.low, c.high, c.paths);
+    const auto image = render_glyphs::Render(g, c.staff_height, c.factor, 4);
+    EXPECT_EQ(Picture(*image), c.picture) << c.name;
+    EXPECT_EQ(image->Staff_Height, c.staff_height);
+    EXPECT_EQ(image->Horizontal_Factor, c.factor);
+    EXPECT_EQ(image->Oversampling, 4);
+  }
+}
+
+TEST(Render_Glyphs, Origin_Pixel) {
+  const render_glyphs::Picture_Layout layout =
+      render_glyphs::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
+  EXPECT_EQ(layout.Origin_Column, 3);
+  EXPECT_EQ(layout.Origin_Row, 2);
+  EXPECT_EQ(layout.Width, 4);
+  EXPECT_EQ(layout.Height, 3);
+}
+
+TEST(Render_Glyphs, Failures) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Vector low, high;
+    std::vector<std::vector<Vector>> paths;
+    double staff_height;
+    int oversampling;
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"above the frame", {0, 0}, {1, 1}, {{{0, 3}, {1, 3}, {1, 0}, {0, 0}}}, 4, 4,
+       "outline reaches above"},
+      {"below the frame", {0, 0}, {1, 1}, {{{0, 1}, {1, 1}, {1, -2}, {0, -2}}}, 4, 4,
+       "outline reaches below"},
+      {"left of the frame", {0, 0}, {1, 1}, {{{-3, 1}, {1, 1}, {1, 0}, {-3, 0}}}, 4, 4,
+       "outline reaches left"},
+      {"negative staff height, large frame", {0, 0}, {10, 10}, {}, -4, 4, "picture would be"},
+      {"oversampling 0", {0, 0}, {1, 1}, {}, 4, 0, "oversampling 0"},
+      {"frame of 1e9", {0, 0}, {1e9, 1e9}, {}, 4, 4,
+       "picture too large: 1000000001 x 1000000001 pixels"},
+      {"frame of 1e300", {0, 0}, {1e300, 1}, {}, 4, 4, "picture too large"},
+      {"tall and thin", {0, 0}, {0, 1e8}, {}, 4, 4, "too many sub-rows"},
+      {"not a number in the frame", {0, 0}, {nan, 1}, {}, 4, 4, "frame or scale"},
+      {"not a number in the outline", {0, 0}, {1, 1}, {{{0, 1}, {nan, 1}, {1, 0}, {0, 0}}}, 4, 4,
+       "outline coordinate"},
+      {"not a number as a height", {0, 0}, {1, 1}, {{{nan, nan}, {1, 1}, {1, 0}}}, 4, 4,
+       "outline coordinate"},
+  };
+  for (const Case& c : cases) {
+    const Glyph g = Polygon_Glyph(c.low, c.high, c.paths);
+    try {
+      render_glyphs::Render(g, c.staff_height, 1, c.oversampling);
+      ADD_FAILURE() << "no error: " << c.name;
+    } catch (const errors::Range_Error& e) {
+      EXPECT_EQ(e.Message().rfind(c.message_start, 0), 0u) << c.name << ": " << e.Message();
+    }
+  }
+}
+
+// Four cubics close to a circle of radius R about the origin, clockwise.
+Glyph Circle_Glyph(double r) {
+  const double k = 0.5522847498 * r;
+  Glyph g = glyphs::New_Glyph();
+  glyphs::Set_Frame(g, -r, -r, r, r);
+  glyphs::Path path = nullptr;
+  path = lists::Append(path, cubics::New_Cubic({r, 0}, {k, r}, {r, k}));
+  path = lists::Append(path, cubics::New_Cubic({0, -r}, {r, -k}, {k, -r}));
+  path = lists::Append(path, cubics::New_Cubic({-r, 0}, {-k, -r}, {-r, -k}));
+  path = lists::Append(path, cubics::New_Cubic({0, r}, {-r, k}, {-k, r}));
+  glyphs::Add_Path(g, path);
+  return g;
+}
+
+TEST(Render_Glyphs, Cubics_Are_Drawn_As_Curves) {
+  const double r = 20;
+  const auto image = render_glyphs::Render(Circle_Glyph(r), 4, 1, 4);
+  ASSERT_EQ(image->Width, 41);
+  ASSERT_EQ(image->Height, 41);
+  double black = 0;
+  for (std::uint8_t p : image->Pixels) black += (255 - p) / 255.0;
+  const double area = std::numbers::pi * r * r;
+  // Drawn as chords it would be a diamond of area 2 r^2, far off.
+  EXPECT_NEAR(black, area, 0.005 * area);
+  EXPECT_EQ(image->Pixel(21, 21), 0);
+  EXPECT_EQ(image->Pixel(1, 1), 255);
+}
+
+TEST(Render_Glyphs, Cache_Is_Keyed_By_All_Three_Parameters) {
+  const Glyph g = Polygon_Glyph({0, 0}, {1, 1}, {Unit_Square_Clockwise});
+  glyph_images::Glyph_Image_Record* first = render_glyphs::Cached_Render(g, 4, 1, 4);
+  EXPECT_EQ(g->Cached_Image, first);
+  EXPECT_EQ(render_glyphs::Cached_Render(g, 4, 1, 4), first);
+  struct Request {
+    double staff_height, factor;
+    int oversampling;
+  };
+  const Request others[] = {{8, 1, 4}, {4, 2, 4}, {4, 1, 2}};
+  for (const Request& q : others) {
+    glyph_images::Glyph_Image_Record* again = render_glyphs::Cached_Render(g, 4, 1, 4);
+    glyph_images::Glyph_Image_Record* other =
+        render_glyphs::Cached_Render(g, q.staff_height, q.factor, q.oversampling);
+    EXPECT_NE(other, again);
+    EXPECT_EQ(other->Staff_Height, q.staff_height);
+    EXPECT_EQ(other->Horizontal_Factor, q.factor);
+    EXPECT_EQ(other->Oversampling, q.oversampling);
+    EXPECT_EQ(g->Cached_Image, other);
+  }
+}
+
+}  // namespace
