@@ -1,0 +1,304 @@
+// The inkrender program itself, and the round trip inktrace | inkrender.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/pbm_art.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+using run_program::Run_Program;
+
+run_program::Run_Result Render(const std::vector<std::string>& args, const std::string& input) {
+  return Run_Program(INKRENDER_PATH, args, input);
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+const std::string Header = Lines({"%!PS-Adobe-2.0 EPSF-2.0", "%%BoundingBox: 0 0 100 100",
+                                  "%%EndComments"});
+// A clockwise square of 100 x 100 units: at staff height 4 one pixel.
+const std::string Square = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
+                                           "100 0 lineto", "0 0 lineto", "0 0 0 setrgbcolor",
+                                           "fill"});
+const std::string Square_Picture = "P5 2 2 255\n" + std::string(4, static_cast<char>(191));
+
+TEST(Inkrender, ProgressLinesFrameTheEchoOfTheHeader) {
+  const std::string echo = "%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n";
+  const auto loud = Render({"4"}, Square);
+  EXPECT_EQ(loud.Status, 0);
+  EXPECT_EQ(loud.Out, Square_Picture);
+  EXPECT_EQ(loud.Err, "inkrender: reading EPS from standard input\n" + echo +
+                          Lines({"inkrender: rendering glyph", "inkrender: writing PGM to standard output",
+                                 "inkrender: finished successfully"}));
+  // The echo is not a progress line: -q keeps it.
+  const auto quiet = Render({"-q", "--quiet", "4"}, Square);
+  EXPECT_EQ(quiet.Status, 0);
+  EXPECT_EQ(quiet.Out, Square_Picture);
+  EXPECT_EQ(quiet.Err, echo);
+}
+
+TEST(Inkrender, ReadsWhatTheWriterMayWrite) {
+  struct Case {
+    const char* name;
+    std::string eps;
+    std::string picture;
+  } cases[] = {
+      {"debug markers and stroke",
+       Header + Lines({"1 0 0 setrgbcolor", "0 0 moveto", "0 100 lineto", "-2 98 4 4 rectfill",
+                       "100 100 lineto", "98 98 4 4 rectfill", "100 0 lineto", "98 -2 4 4 rectfill",
+                       "0 0 lineto", "-2 -2 4 4 rectfill", "0 0 0 setrgbcolor", "stroke"}),
+       Square_Picture},
+      {"carriage returns, blanks, tabs, blank lines, later comments, an open path",
+       "%!PS-Adobe-2.0 EPSF-2.0\r\n%%BoundingBox: 0 0 100 100\r\n\r\n  \t\r\n"
+       "% a comment\r\n0\t0 moveto\r\n 0 100 lineto\r\n100 100  lineto\r\n100 0 lineto\r\n",
+       Square_Picture},
+      {"a counter-clockwise square stays white",
+       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
+       "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
+      {"nothing is read after fill",
+       Square + "this is not PostScript\n", Square_Picture},
+      {"no paths: the frame alone",
+       Header, "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
+      {"no bounding box: the frame is the box of the points",
+       "0 0 moveto 0 100 lineto 100 100 lineto 100 0 lineto fill\n", Square_Picture},
+      {"an unusable bounding box counts as absent",
+       "%%BoundingBox: (atend)\n0 0 moveto 0 100 lineto 100 100 lineto 100 0 lineto fill\n",
+       Square_Picture},
+  };
+  for (const Case& c : cases) {
+    const auto run = Render({"-q", "4"}, c.eps);
+    EXPECT_EQ(run.Status, 0) << c.name << "\n" << run.Err;
+    EXPECT_EQ(run.Out, c.picture) << c.name;
+  }
+}
+
+TEST(Inkrender, CurvesAreDrawnAsCurves) {
+  // A circle of radius 100 units from four cubics, at 200 pixels per 400
+  // units a radius of 50 pixels: its ink must be close to pi r^2, which the
+  // chords (an inscribed square) would miss by more than a third.
+  const double k = 0.5522847498 * 100;
+  auto num = [](double v) { return std::to_string(v); };
+  const std::string circle =
+      "%%BoundingBox: -100 -100 100 100\n100 0 moveto\n" +
+      num(100) + " " + num(-k) + " " + num(k) + " -100 0 -100 curveto\n" + num(-k) + " -100 -100 " +
+      num(-k) + " -100 0 curveto\n-100 " + num(k) + " " + num(-k) + " 100 0 100 curveto\n" + num(k) +
+      " 100 100 " + num(k) + " 100 0 curveto\nfill\n";
+  // std::to_string writes plain decimals, the only form the reader takes.
+  const auto run = Render({"-q", "200"}, circle);
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::size_t start = run.Out.find("255\n") + 4;
+  double ink = 0;
+  for (std::size_t i = start; i < run.Out.size(); ++i) {
+    ink += (255 - static_cast<unsigned char>(run.Out[i])) / 255.0;
+  }
+  const double r = 50;
+  EXPECT_NEAR(ink, 3.14159265 * r * r, 0.01 * 3.14159265 * r * r);
+}
+
+TEST(Inkrender, ReaderErrorsAreDiagnosedWithTheirPlace) {
+  const std::string start = "inkrender: reading EPS from standard input\n";
+  struct Case {
+    std::string eps;
+    std::string diagnostic;
+  } cases[] = {
+      {"0 0 moveto\n1 1 frobnicate\n", "Current_Input:2:5: unknown operator \"frobnicate\""},
+      {"0 0 moveto\n1 lineto\n", "Current_Input:2:3: lineto needs 2 numbers, found 1"},
+      {"0 0 moveto\n1 2 3 lineto\n", "Current_Input:2:7: lineto needs 2 numbers, found 3"},
+      {"0 0 moveto\n1 1e5 lineto\n", "Current_Input:2:3: malformed number \"1e5\""},
+      {"0 0 moveto\n1.2.3 1 lineto\n", "Current_Input:2:1: malformed number \"1.2.3\""},
+      {"1 1 lineto\n", "Current_Input:1:5: lineto before any moveto"},
+      {"1 2 3 4 5 6 curveto\n", "Current_Input:1:13: curveto before any moveto"},
+      {"0 0 moveto 1 1\n", "Current_Input:1:12: numbers without an operator"},
+  };
+  for (const Case& c : cases) {
+    const auto run = Render({"40"}, Header + c.eps);
+    EXPECT_EQ(run.Status, 1) << c.eps;
+    EXPECT_EQ(run.Out, "") << c.eps;
+    // The header is line 1 to 3 of the input.
+    std::string expected = c.diagnostic;
+    const std::size_t colon = expected.find(':') + 1;
+    const std::size_t next = expected.find(':', colon);
+    const int line = std::stoi(expected.substr(colon, next - colon)) + 3;
+    expected = expected.substr(0, colon) + std::to_string(line) + expected.substr(next);
+    EXPECT_EQ(run.Err, start + Header + expected + "\n\nraised PARSERS.PARSE_ERROR\n");
+  }
+}
+
+TEST(Inkrender, CommandLineErrors) {
+  const std::string try_help = "inkrender: Try --help for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "inkrender: Too few command line arguments.\n" + try_help},
+      {{"-p", "40"}, "inkrender: Option -p is invalid.\n" + try_help},
+      {{"-v", "40"}, "inkrender: Command line parameter -v can only be used alone.\n" + try_help},
+  };
+  for (const Case& c : cases) {
+    const auto run = Render(c.args, Square);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.err);
+  }
+  const auto help = Render({"--help"}, "");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out, Lines({"Usage: inkrender [options] <height>", "",
+                             "Read an EPS (Encapsulated PostScript) from standard input.",
+                             "Render it to grayscale raster graphics, with anti-alias.",
+                             "Write a PGM (Portable Graymap) to standard output.", "", "Parameters:",
+                             "<height>        Staff height in pixels.", "", "Options:",
+                             "-v, --version   Display version information and exit.",
+                             "-h, --help      Display this help and exit.",
+                             "-q, --quiet     Quiet operation, don't show actions."}));
+}
+
+// The round trip: a traced bitmap rendered back.
+
+struct Gray {
+  int Width = 0, Height = 0;
+  std::string Pixels;  // from the top row down
+  unsigned char At(int column, int row) const {
+    return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(row) * Width + column]);
+  }
+};
+
+Gray Parse_Pgm(const std::string& data) {
+  Gray g;
+  int maxval = 0;
+  char magic[3] = {};
+  int consumed = 0;
+  if (std::sscanf(data.c_str(), "%2s %d %d %d%n", magic, &g.Width, &g.Height, &maxval, &consumed) != 4) {
+    ADD_FAILURE() << "not a PGM";
+    return g;
+  }
+  g.Pixels = data.substr(static_cast<std::size_t>(consumed) + 1);
+  EXPECT_EQ(g.Pixels.size(), static_cast<std::size_t>(g.Width) * g.Height);
+  return g;
+}
+
+struct Drawn {
+  const char* name;
+  int width, height;
+  std::vector<std::vector<bool>> black;  // [row from the top][column]
+};
+
+template <typename F>
+Drawn Draw(const char* name, int width, int height, F inside) {
+  Drawn d{name, width, height, {}};
+  d.black.assign(height, std::vector<bool>(width));
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) d.black[r][c] = inside(c, r);
+  }
+  return d;
+}
+
+std::string To_Pbm(const Drawn& d) {
+  return pbm_art::Pbm(d.width, d.height, [&](int c, int r) { return d.black[r][c]; });
+}
+
+std::vector<Drawn> Drawings() {
+  return {
+      Draw("disc", 41, 37, [](int c, int r) { return std::hypot(c - 20, r - 18) < 15; }),
+      Draw("ring", 50, 50, [](int c, int r) {
+        const double d = std::hypot(c + 0.5 - 25, r + 0.5 - 25);
+        return d < 22 && d > 12;
+      }),
+      Draw("slanted bar and pixels", 30, 20, [](int c, int r) {
+        return std::abs(c - 10 - r / 2) < 3 || (c == 28 && r == 1) || (c == 0 && r == 19);
+      }),
+      Draw("checks", 9, 7, [](int c, int r) { return (c + r) % 2 == 0; }),
+  };
+}
+
+// Every input pixel at its place, black 0 and white 255; the picture may
+// have one extra white column or row at each edge where the frame's rounding
+// pushes that edge over a pixel boundary.
+void Expect_Exact(const Drawn& d, const Gray& g) {
+  ASSERT_GE(g.Width, d.width) << d.name;
+  ASSERT_GE(g.Height, d.height) << d.name;
+  ASSERT_LE(g.Width, d.width + 2) << d.name;
+  ASSERT_LE(g.Height, d.height + 2) << d.name;
+  bool matched = false;
+  for (int dx = 0; dx <= std::min(1, g.Width - d.width) && !matched; ++dx) {
+    for (int dy = 0; dy <= std::min(1, g.Height - d.height) && !matched; ++dy) {
+      bool same = true;
+      for (int r = 0; r < g.Height && same; ++r) {
+        for (int c = 0; c < g.Width && same; ++c) {
+          const int ic = c - dx, ir = r - dy;
+          const bool inside = ic >= 0 && ic < d.width && ir >= 0 && ir < d.height;
+          const unsigned char want = inside && d.black[ir][ic] ? 0 : 255;
+          same = g.At(c, r) == want;
+        }
+      }
+      matched = same;
+    }
+  }
+  EXPECT_TRUE(matched) << d.name << ": the picture is not the bitmap";
+}
+
+TEST(Round_Trip, ExactPixelOutlinesComeBackExactly) {
+  for (const Drawn& d : Drawings()) {
+    for (const int h : {4, 40, 80, 400}) {
+      const std::string cx = std::to_string(d.width / 3) + ".5";
+      const std::string cy = std::to_string(d.height / 2) + ".5";
+      const std::string height = std::to_string(h);
+      const auto traced = Run_Program(INKTRACE_PATH, {"-q", "-p", height, cx, cy}, To_Pbm(d));
+      ASSERT_EQ(traced.Status, 0) << traced.Err;
+      const auto rendered = Render({"-q", height}, traced.Out);
+      ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+      SCOPED_TRACE(std::string(d.name) + " at " + height);
+      Expect_Exact(d, Parse_Pgm(rendered.Out));
+    }
+  }
+}
+
+// With stairs removed and curves fitted the edge moves by a fraction of a
+// pixel: thresholded at 128, the differing pixels must stay below 8 % of the
+// black ones (thin and checkered drawings are left out: stair removal thins
+// one-pixel strokes to lines, as it should).
+TEST(Round_Trip, FittedCurvesComeBackClose) {
+  for (const Drawn& d : Drawings()) {
+    if (std::string(d.name) == "checks" || std::string(d.name) == "slanted bar and pixels") continue;
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", "40", "10.5", "10.5"}, To_Pbm(d));
+    ASSERT_EQ(traced.Status, 0) << traced.Err;
+    const auto rendered = Render({"-q", "40"}, traced.Out);
+    ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+    const Gray g = Parse_Pgm(rendered.Out);
+    ASSERT_GE(g.Width, d.width);
+    ASSERT_GE(g.Height, d.height);
+    int best = 1 << 30, black = 0;
+    for (int r = 0; r < d.height; ++r) {
+      for (int c = 0; c < d.width; ++c) black += d.black[r][c];
+    }
+    for (int dx = 0; dx <= g.Width - d.width; ++dx) {
+      for (int dy = 0; dy <= g.Height - d.height; ++dy) {
+        int differ = 0;
+        for (int r = 0; r < d.height; ++r) {
+          for (int c = 0; c < d.width; ++c) differ += (g.At(c + dx, r + dy) < 128) != d.black[r][c];
+        }
+        best = std::min(best, differ);
+      }
+    }
+    EXPECT_LT(static_cast<double>(best) / black, 0.08) << d.name;
+  }
+}
+
+TEST(Round_Trip, DebugOutputRendersLikeThePlainOne) {
+  const std::string pbm = To_Pbm(Drawings()[1]);
+  const auto plain = Run_Program(INKTRACE_PATH, {"-q", "40", "20.5", "20.5"}, pbm);
+  const auto debug = Run_Program(INKTRACE_PATH, {"-q", "-d", "40", "20.5", "20.5"}, pbm);
+  ASSERT_EQ(plain.Status, 0);
+  ASSERT_EQ(debug.Status, 0);
+  EXPECT_NE(plain.Out, debug.Out);
+  EXPECT_EQ(Render({"-q", "40"}, plain.Out).Out, Render({"-q", "40"}, debug.Out).Out);
+}
+
+}  // namespace
