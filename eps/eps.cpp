@@ -304,7 +304,12 @@ private:
 
 glyphs::Glyph Read_Glyph(parsers::Parser p) { return Glyph_Reader(p).Read(); }
 
-glyphs::Glyph Read_Glyph() { return Read_Glyph(parsers::Open_Current_Input()); }
+glyphs::Glyph Read_Glyph() {
+  // The parser on standard input lives until the process ends.
+  static parsers::Parser current = nullptr;
+  if (current == nullptr) current = parsers::Open_Current_Input();
+  return Read_Glyph(current);
+}
 
 glyphs::Glyph Read_Glyph(const std::string& name) {
   const parsers::Parser p = parsers::Open(name);
