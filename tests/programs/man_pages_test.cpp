@@ -1,0 +1,128 @@
+// The man pages: they render without warnings, they document the options the
+// programs really have, and an install puts both programs and both pages in
+// place.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+
+namespace {
+
+using run_program::Run_Program;
+
+// The program NAME as a shell would find it on PATH; empty when absent.
+std::string Find_Program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+struct Page {
+  const char* Program;
+  const char* File;
+};
+
+const Page Pages[] = {
+    {INKTRACE_PATH, "inktrace.1"},
+    {INKRENDER_PATH, "inkrender.1"},
+};
+
+std::string Page_Path(const Page& page) { return std::string(SOURCE_DIR) + "/man/" + page.File; }
+
+TEST(Man_Pages, Render_Without_Warnings) {
+  const std::string groff = Find_Program("groff");
+  if (groff.empty()) {
+    GTEST_SKIP() << "groff is not installed (Debian package groff): man pages not checked";
+  }
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.File);
+    const auto result = Run_Program(groff, {"-man", "-ww", "-z", Page_Path(page)}, "");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Status, 0);
+  }
+}
+
+TEST(Man_Pages, Have_The_Sections_In_Order) {
+  const char* const sections[] = {"NAME",        "SYNOPSIS", "DESCRIPTION", "OPTIONS",
+                                  "PARAMETERS",  "INPUT",    "OUTPUT",      "EXIT STATUS",
+                                  "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"};
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.File);
+    const std::string text = run_program::Read_File(Page_Path(page));
+    std::size_t from = 0;
+    for (const char* section : sections) {
+      const std::size_t at = text.find(std::string("\n.SH ") + section + "\n", from);
+      ASSERT_NE(at, std::string::npos) << "section " << section << " missing or out of order";
+      from = at + 1;
+    }
+  }
+}
+
+// Every option the program's help lists ("-p, --pixels    ...") appears in
+// the OPTIONS section of its page, in roff's spelling with escaped hyphens.
+TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.File);
+    const auto help = Run_Program(page.Program, {"--help"}, "");
+    ASSERT_EQ(help.Status, 0);
+    const std::string text = run_program::Read_File(Page_Path(page));
+    const std::size_t start = text.find("\n.SH OPTIONS\n");
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream section(text.substr(start, text.find("\n.SH ", start + 1) - start));
+    const std::set<std::string> section_words{std::istream_iterator<std::string>(section),
+                                              std::istream_iterator<std::string>()};
+    std::istringstream lines(help.Out);
+    std::string line;
+    int options = 0;
+    while (std::getline(lines, line)) {
+      if (line.rfind("-", 0) != 0) continue;
+      std::istringstream words(line.substr(0, 16));
+      std::string word;
+      while (words >> word) {
+        if (word.back() == ',') word.pop_back();
+        std::string roff;
+        for (char c : word) roff += (c == '-') ? std::string("\\-") : std::string(1, c);
+        EXPECT_EQ(section_words.count(roff), 1u) << "option " << word;
+        ++options;
+      }
+    }
+    EXPECT_GE(options, 6) << "the help lists no options:\n" << help.Out;
+  }
+}
+
+TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
+  const std::string cmake = Find_Program("cmake");
+  if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: install not checked";
+  const std::string build = std::filesystem::path(INKTRACE_PATH).parent_path().string();
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/install.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path prefix = pattern;
+
+  const auto result = Run_Program(cmake, {"--install", build, "--prefix", prefix.string()}, "");
+  EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+  for (const char* file : {"bin/inktrace", "bin/inkrender", "share/man/man1/inktrace.1",
+                           "share/man/man1/inkrender.1"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / file)) << file << " not installed";
+  }
+  for (const char* program : {"inktrace", "inkrender"}) {
+    const auto version = Run_Program((prefix / "bin" / program).string(), {"-v"}, "");
+    EXPECT_EQ(version.Status, 0) << program;
+    EXPECT_EQ(version.Out.rfind(std::string(program) + " v0.1 ", 0), 0u) << version.Out;
+  }
+  std::filesystem::remove_all(prefix);
+}
+
+}  // namespace
