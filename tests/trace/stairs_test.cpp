@@ -1,0 +1,187 @@
+// Stair removal: short axis-parallel edges become their midpoints.
+#include "trace/stairs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "outline/straights.hpp"
+
+namespace {
+
+using glyphs::Path;
+using vectors::Vector;
+using Vertices = std::vector<Vector>;
+
+Path Polygon(const Vertices& vertices) {
+  Path p = nullptr;
+  for (Vector v : vertices) p = lists::Append(p, straights::New_Straight(v));
+  return p;
+}
+
+// The vertices along the node links; checks that Last, Count and the null
+// Next at the end agree with the links.
+Vertices Vertices_Of(Path p) {
+  Vertices result;
+  if (p == nullptr) return result;
+  lists::Node<lines::Segment> last = nullptr;
+  for (auto n = lists::First_Node(p); !lists::Is_Null(n); lists::Advance(n)) {
+    EXPECT_FALSE(lists::Element_Of(n)->Is_Cubic());
+    result.push_back(lists::Element_Of(n)->End_Point);
+    last = n;
+  }
+  EXPECT_EQ(last, lists::Last_Node(p));
+  EXPECT_EQ(lists::Length(p), static_cast<std::int64_t>(result.size()));
+  return result;
+}
+
+std::string Text(const Vertices& vertices) {
+  std::ostringstream text;
+  for (Vector v : vertices) text << '(' << v.X << ", " << v.Y << ") ";
+  return text.str();
+}
+
+void Expect_Vertices(const Vertices& actual, const Vertices& expected) {
+  ASSERT_EQ(actual.size(), expected.size()) << Text(actual);
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(actual[i].X, expected[i].X) << "vertex " << i << ": " << Text(actual);
+    EXPECT_EQ(actual[i].Y, expected[i].Y) << "vertex " << i << ": " << Text(actual);
+  }
+}
+
+struct Stairs_Case {
+  const char* name;
+  double tolerance;
+  Vertices input;
+  Vertices expected;
+};
+
+const Stairs_Case stairs_cases[] = {
+    {"single pixel becomes a diamond", 2.5,
+     {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+     {{0, 0.5}, {0.5, 1}, {1, 0.5}, {0.5, 0}}},
+    {"2 x 2 square becomes a diamond", 2.5,
+     {{0, 0}, {0, 2}, {2, 2}, {2, 0}},
+     {{0, 1}, {1, 2}, {2, 1}, {1, 0}}},
+    {"3 x 3 square is unchanged", 2.5,
+     {{0, 0}, {0, 3}, {3, 3}, {3, 0}},
+     {{0, 0}, {0, 3}, {3, 3}, {3, 0}}},
+    {"1 x 3 bar keeps the midpoints of its ends", 2.5,
+     {{0, 0}, {0, 3}, {1, 3}, {1, 0}},
+     {{0.5, 3}, {0.5, 0}}},
+    {"2 x 5 bar", 2.5,
+     {{0, 0}, {0, 5}, {2, 5}, {2, 0}},
+     {{1, 5}, {1, 0}}},
+    {"tolerance below one keeps the pixel", 0.5,
+     {{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+     {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+    {"tolerance three flattens the 3 x 3 square", 3,
+     {{0, 0}, {0, 3}, {3, 3}, {3, 0}},
+     {{0, 1.5}, {1.5, 3}, {3, 1.5}, {1.5, 0}}},
+    // The midpoints lie on y = x + 1/2.
+    {"unit staircase becomes a straight row of midpoints", 2.5,
+     {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}, {10, 3}, {10, 0}},
+     {{0, 0.5}, {0.5, 1}, {1, 1.5}, {1.5, 2}, {2, 2.5}, {2.5, 3}, {10, 3}, {10, 0}}},
+    {"short closing edge after a short edge: its midpoint ends up last", 2.5,
+     {{0, 0}, {0, 5}, {5, 5}, {5, 1}, {1, 1}, {1, 0}},
+     {{0, 5}, {5, 5}, {5, 1}, {1, 0.5}, {0.5, 0}}},
+    {"short closing edge before a long first edge: the first node goes", 2.5,
+     {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {1, 0}},
+     {{0, 5}, {5, 5}, {5, 0}, {0.5, 0}}},
+    {"short closing edge before a short first edge", 2.5,
+     {{0, 0}, {0, 2}, {6, 2}, {6, -4}, {-2, -4}, {-2, 0}},
+     {{0, 1}, {6, 2}, {6, -4}, {-2, -4}, {-1, 0}}},
+    {"short last edge before a long closing edge: the last node goes", 2.5,
+     {{0, 0}, {0, 5}, {5, 5}, {5, 1}, {4, 1}},
+     {{0, 0}, {0, 5}, {5, 5}, {4.5, 1}}},
+    {"a repeated vertex is an edge of length zero", 2.5,
+     {{0, 0}, {0, 5}, {0, 5}, {5, 5}, {5, 0}},
+     {{0, 0}, {0, 5}, {5, 5}, {5, 0}}},
+    {"slanted edges are never short", 2.5,
+     {{0, 0}, {1, 1}, {2, -1}},
+     {{0, 0}, {1, 1}, {2, -1}}},
+    {"two vertices one apart", 2.5,
+     {{0, 0}, {0, 1}},
+     {{0, 0.5}, {0, 0.5}}},
+};
+
+TEST(Stairs, Remove_Path_Stairs) {
+  for (const Stairs_Case& c : stairs_cases) {
+    SCOPED_TRACE(c.name);
+    const Path p = stairs::Remove_Path_Stairs(Polygon(c.input), c.tolerance);
+    Expect_Vertices(Vertices_Of(p), c.expected);
+  }
+}
+
+TEST(Stairs, Remove_Stairs_Rewrites_Every_Path_Of_A_Glyph) {
+  const glyphs::Glyph g = glyphs::New_Glyph();
+  glyphs::Add_Path(g, Polygon({{0, 0}, {0, 3}, {1, 3}, {1, 0}}));
+  glyphs::Add_Path(g, Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
+  stairs::Remove_Stairs(g, 2.5);
+  const glyphs::Path_List paths = glyphs::Paths(g);
+  ASSERT_EQ(lists::Length(paths), 2);
+  Expect_Vertices(Vertices_Of(lists::Element_Of(lists::First_Node(paths))), {{0.5, 3}, {0.5, 0}});
+  Expect_Vertices(Vertices_Of(lists::Last_Element(paths)), {{0, 0.5}, {0.5, 1}, {1, 0.5}, {0.5, 0}});
+}
+
+// The rule, written plainly: node k keeps v(k) when neither e(k-1) nor e(k)
+// is short, becomes the midpoint of e(k) when e(k) is short, and goes when
+// only e(k-1) is.
+bool Short(Vector a, Vector b, double tolerance) {
+  if (a.X == b.X) return std::fabs(a.Y - b.Y) <= tolerance;
+  if (a.Y == b.Y) return std::fabs(a.X - b.X) <= tolerance;
+  return false;
+}
+
+Vertices Reference(const Vertices& v, double tolerance) {
+  const std::size_t n = v.size();
+  Vertices result;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Vector a = v[k];
+    const Vector b = v[(k + 1) % n];
+    const bool before = Short(v[(k + n - 1) % n], a, tolerance);
+    if (Short(a, b, tolerance)) {
+      result.push_back(a.X == b.X ? Vector{a.X, (a.Y + b.Y) / 2} : Vector{(a.X + b.X) / 2, a.Y});
+    } else if (!before) {
+      result.push_back(a);
+    }
+  }
+  return result;
+}
+
+TEST(Stairs, Random_Polygons_Follow_The_Rule) {
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> kind(0, 4);
+  std::uniform_int_distribution<int> step(-4, 4);
+  std::uniform_int_distribution<int> size(1, 40);
+  for (int round = 0; round < 2000; ++round) {
+    Vertices v;
+    Vector at{0, 0};
+    const int n = size(random);
+    for (int i = 0; i < n; ++i) {
+      // Mostly axis-parallel steps, long and short, some of length zero.
+      switch (kind(random)) {
+        case 0: case 1: at.X += step(random); break;
+        case 2: case 3: at.Y += step(random); break;
+        default: at.X += step(random); at.Y += step(random); break;
+      }
+      v.push_back(at);
+    }
+    SCOPED_TRACE(Text(v));
+    const Vertices expected = Reference(v, 2.5);
+    const Path p = stairs::Remove_Path_Stairs(Polygon(v), 2.5);
+    if (expected.empty()) {
+      // Impossible: every short edge leaves a vertex.
+      ADD_FAILURE() << "reference is empty";
+      continue;
+    }
+    Expect_Vertices(Vertices_Of(p), expected);
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
