@@ -157,15 +157,60 @@ Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
   return result;
 }
 
-const Fit_Result& Curve_Fitter::Fit(Segment before, Segment first, Segment second) {
-  auto [it, inserted] = fits_.try_emplace(first);
-  Entry& entry = it->second;
-  if (inserted || entry.Before != before || entry.After != second) {
+namespace {
+
+std::size_t Slot_Of(Segment s, std::size_t mask) {
+  // Segments are pool slots: mix the address bits before masking.
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(s);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h) & mask;
+}
+
+}  // namespace
+
+void Curve_Fitter::Grow() {
+  std::vector<Entry> old;
+  old.swap(table_);
+  table_.resize(old.empty() ? 1024 : old.size() * 2);
+  const std::size_t mask = table_.size() - 1;
+  for (Entry& e : old) {
+    if (e.Generation != generation_) continue;
+    std::size_t i = Slot_Of(e.First, mask);
+    while (table_[i].Generation == generation_) i = (i + 1) & mask;
+    table_[i] = e;
+  }
+}
+
+Real Curve_Fitter::Error(Segment before, Segment first, Segment second) {
+  if ((count_ + 1) * 4 > table_.size() * 3) Grow();
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = Slot_Of(first, mask);
+  while (table_[i].Generation == generation_ && table_[i].First != first) i = (i + 1) & mask;
+  Entry& entry = table_[i];
+  if (entry.Generation != generation_) {
+    entry.Generation = generation_;
+    entry.First = first;
+    entry.Before = nullptr;
+    count_ += 1;
+  }
+  if (entry.Before != before || entry.After != second) {
     entry.Before = before;
     entry.After = second;
-    entry.Fit = Fit_Pair(before->End_Point, first, second);
+    const Fit_Result fit = Fit_Pair(before->End_Point, first, second);
+    entry.Error = fit.Error;
+    last_recent_ ^= 1;
+    recent_[last_recent_] = {before, first, second, fit.Curve};
   }
-  return entry.Fit;
+  return entry.Error;
+}
+
+cubics::Cubic_Points Curve_Fitter::Curve(Segment before, Segment first, Segment second) {
+  for (const Recent& r : recent_) {
+    if (r.Before == before && r.First == first && r.After == second) return r.Curve;
+  }
+  return Fit_Pair(before->End_Point, first, second).Curve;
 }
 
 glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
@@ -181,18 +226,18 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
     const Segment sb = lists::Element_Of(b);
     const Segment sc = lists::Element_Of(c);
     const Segment sd = lists::Element_Of(d);
-    const Fit_Result fit1 = Fit(sa, sb, sc);
-    const Fit_Result fit2 = Fit(sb, sc, sd);
-    if (fit1.Error <= tolerance && fit2.Error > fit1.Error) {
-      const cubics::Cubic_Points& k = fit1.Curve;
+    const Real error1 = Error(sa, sb, sc);
+    const Real error2 = Error(sb, sc, sd);
+    if (error1 <= tolerance && error2 > error1) {
+      const cubics::Cubic_Points k = Curve(sa, sb, sc);
       lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
       lists::Delete_Node(a, b, path);
       b = c;
       c = d;
       d = Ring_Next(d, path);
       stop = c;
-    } else if (fit2.Error <= tolerance) {
-      const cubics::Cubic_Points& k = fit2.Curve;
+    } else if (error2 <= tolerance) {
+      const cubics::Cubic_Points k = Curve(sb, sc, sd);
       lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
       Node e = lists::Delete_Node(c, d, path);
       if (e == nullptr) e = lists::First_Node(path);

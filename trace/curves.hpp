@@ -10,7 +10,8 @@
 // same as with every fit computed afresh.
 #pragma once
 
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "outline/cubics.hpp"
 #include "outline/glyphs.hpp"
@@ -33,21 +34,42 @@ class Curve_Fitter {
 public:
   // One pass over one path; returns the path's handle.
   glyphs::Path Make_Path_Curves(glyphs::Path path, Real tolerance);
-  // Forgets every remembered fit (call between paths to bound memory).
-  void Clear() { fits_.clear(); }
+  // Forgets every remembered fit, in constant time (call between paths).
+  void Clear() {
+    generation_ += 1;
+    count_ = 0;
+  }
 
 private:
+  // A fit is remembered under its first segment, with the two segments
+  // around it that it also depends on. Open addressing; an entry of an
+  // older generation is a free slot.
+  // Only the error is kept: the curve is needed just for a merge, and is
+  // then fitted again (the same operations give the same bits).
   struct Entry {
-    Segment Before;  // the segment whose end point is the start
-    Segment After;   // the second segment of the pair
-    Fit_Result Fit;
+    Segment First = nullptr;
+    Segment Before = nullptr;
+    Segment After = nullptr;
+    std::uint64_t Generation = 0;
+    Real Error = 0.0;
   };
-  const Fit_Result& Fit(Segment before, Segment first, Segment second);
+  Real Error(Segment before, Segment first, Segment second);
+  // The curve of a pair, from the last two fits when it is one of them.
+  cubics::Cubic_Points Curve(Segment before, Segment first, Segment second);
+  void Grow();
 
-  std::unordered_map<Segment, Entry> fits_;
+  struct Recent {
+    Segment Before = nullptr, First = nullptr, After = nullptr;
+    cubics::Cubic_Points Curve;
+  };
+  Recent recent_[2];
+  int last_recent_ = 0;
+
+  std::vector<Entry> table_;
+  std::size_t count_ = 0;
+  std::uint64_t generation_ = 1;
 };
 
-// One pass with the given tolerance over every path of G.
 void Make_Curves(glyphs::Glyph g, Real tolerance);
 glyphs::Path Make_Path_Curves(glyphs::Path path, Real tolerance);
 
