@@ -22,7 +22,9 @@ using vectors::Vector;
 
 // A whole-numbered Real for a message; beyond 64 bits only its order is told.
 std::string Count_Text(Real v) {
-  if (v > -9.0e18 && v < 9.0e18) return number_strings::Integer_Image(static_cast<std::int64_t>(v));
+  if (v > -9.0e18 && v < 9.0e18) {
+    return number_strings::Integer_Image(static_cast<std::int64_t>(v));
+  }
   return v < 0 ? "below -9e18" : "above 9e18";
 }
 
@@ -51,7 +53,6 @@ class Renderer {
 public:
   Renderer(const Picture_Layout& layout, Real sx, Real sy, std::int32_t a)
       : w_(layout.Width),
-        h_(layout.Height),
         a_(a),
         n_(static_cast<std::int32_t>(static_cast<std::int64_t>(layout.Height) * a)),
         sx_(sx),
@@ -73,17 +74,24 @@ private:
   std::int32_t Start_Black(Real x, std::int32_t c);
   std::int32_t End_Black(Real x, std::int32_t c);
 
-  const std::int32_t w_, h_, a_, n_;
+  const std::int32_t w_, a_, n_;
   const Real sx_, x0_, sub_scale_, sub_offset_, shift_;
   Heap_Table heaps_;
   // Row_Sums kept as black shares, in units of 1/255: partial_ holds the
   // settled pixels, runs_ the wholly black stretches as differences (+255 at
   // the first pixel, -255 after the last), so that white pixels cost nothing.
   // The white share of a pixel is then 255 x A minus its black share.
-  std::vector<std::int64_t> partial_;
-  std::vector<std::int64_t> runs_;
+  std::vector<std::int32_t> partial_;
+  std::vector<std::int32_t> runs_;
+  // The columns where partial_ or runs_ may be non-zero in the current pixel
+  // row; between them the black share is constant, so a row is stored in
+  // stretches and only these entries need clearing.
+  std::vector<std::int32_t> events_;
+  std::int64_t crossings_ = 0;
   Real carry_ = 0.0;
   Real span_start_ = 0.0;
+
+  void Store_Row(std::uint8_t* row);
 };
 
 void Renderer::Collect_Crossings(glyphs::Glyph g) {
@@ -149,6 +157,11 @@ void Renderer::Edge(Vector p, Vector q) {
   }
   const std::int32_t first = real_numbers::To_Integer(first_r);
   const std::int32_t last = real_numbers::To_Integer(last_r);
+  crossings_ += std::int64_t{last} - first + 1;
+  if (crossings_ > Maximum_Crossings) {
+    Fail("outline too complex: more than " + number_strings::Integer_Image(Maximum_Crossings) +
+         " crossings of sub-rows");
+  }
   if (p.X == q.X) {
     const Real x = p.X * sx_ + x0_;
     if (std::isnan(x)) Fail("outline coordinate is not a number");
@@ -171,7 +184,10 @@ void Renderer::Settle(std::int32_t c) {
     Fail("outline reaches left of its frame (column " + number_strings::Integer_Image(c) +
          " is more than wholly black on a sub-row)");
   }
-  partial_[static_cast<std::size_t>(c)] += 255 - white;
+  if (white < 255) {
+    partial_[static_cast<std::size_t>(c)] += 255 - white;
+    events_.push_back(c);
+  }
   carry_ = 0.0;
 }
 
@@ -205,6 +221,8 @@ std::int32_t Renderer::End_Black(Real x, std::int32_t c) {
     const std::int32_t end = last_black >= w_ ? w_ + 1 : real_numbers::Floor(last_black) + 1;
     runs_[static_cast<std::size_t>(c)] += 255;
     runs_[static_cast<std::size_t>(end)] -= 255;
+    events_.push_back(c);
+    events_.push_back(end);
     c = end;
   }
   span_start_ = c - 0.5;
@@ -212,8 +230,41 @@ std::int32_t Renderer::End_Black(Real x, std::int32_t c) {
   return c;
 }
 
+// The gray levels of one pixel row: the mean white share of its sub-rows,
+// truncated.
+void Renderer::Store_Row(std::uint8_t* row) {
+  const std::int32_t full = 255 * a_;
+  const std::int32_t a = a_;
+  int shift = -1;
+  // White sums are never negative, so a shift divides them exactly as '/'.
+  if ((a & (a - 1)) == 0) {
+    shift = 0;
+    while ((std::int32_t{1} << shift) < a) shift += 1;
+  }
+  const auto level = [a, shift](std::int32_t white) {
+    return static_cast<std::uint8_t>(shift >= 0 ? white >> shift : white / a);
+  };
+  std::sort(events_.begin(), events_.end());
+  events_.erase(std::unique(events_.begin(), events_.end()), events_.end());
+  std::int32_t run = 0;
+  std::int32_t next = 1;  // the first column not yet stored
+  for (const std::int32_t e : events_) {
+    if (e > w_) break;
+    std::fill(row + (next - 1), row + (e - 1), level(full - run));
+    const std::size_t k = static_cast<std::size_t>(e);
+    run += runs_[k];
+    row[e - 1] = level(full - (partial_[k] + run));
+    next = e + 1;
+  }
+  std::fill(row + (next - 1), row + w_, level(full - run));
+  for (const std::int32_t e : events_) {
+    partial_[static_cast<std::size_t>(e)] = 0;
+    runs_[static_cast<std::size_t>(e)] = 0;
+  }
+  events_.clear();
+}
+
 void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
-  const std::int64_t full = std::int64_t{255} * a_;
   for (std::int32_t j = 1; j <= n_; ++j) {
     std::int32_t winding = 0;
     std::int32_t c = 1;
@@ -222,7 +273,7 @@ void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
     while (heaps::Length(heap) > 0) {
       const heaps::Crossing e = heaps::Remove_First(heap);
       if (e.White_To_Black) {
-        // Far more crossings than fit in memory would be needed to overflow.
+        // A heap holds at most 2^30 crossings, so the winding cannot overflow.
         winding += 1;
         if (winding == 1) c = Start_Black(e.X, c);
       } else {
@@ -234,17 +285,7 @@ void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
     heaps::Free(heap);
     heap = nullptr;
     if (c <= w_) c = Start_Black(static_cast<Real>(w_) + 2.0, c);
-    if (j % a_ == 0) {
-      std::uint8_t* row = image.Row(j / a_);
-      std::int64_t run = 0;
-      for (std::int32_t k = 1; k <= w_; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        run += runs_[i];
-        row[k - 1] = static_cast<std::uint8_t>((full - (partial_[i] + run)) / a_);
-      }
-      std::fill(partial_.begin(), partial_.end(), 0);
-      std::fill(runs_.begin(), runs_.end(), 0);
-    }
+    if (j % a_ == 0) Store_Row(image.Row(j / a_));
   }
 }
 
@@ -253,8 +294,9 @@ void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
 Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
                       std::int32_t oversampling) {
   if (g == nullptr) throw errors::Index_Error("render the null glyph");
-  if (oversampling < 1) {
-    Fail("oversampling " + number_strings::Integer_Image(oversampling) + " is below 1");
+  if (oversampling < 1 || oversampling > Maximum_Oversampling) {
+    Fail("oversampling " + number_strings::Integer_Image(oversampling) + " is outside 1 .. " +
+         number_strings::Integer_Image(Maximum_Oversampling));
   }
   const Real sy = staff_height / 4.0;
   const Real sx = sy * horizontal_factor;

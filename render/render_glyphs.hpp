@@ -10,12 +10,13 @@
 // Cubic segments are drawn as polygons through points of the curve that stay
 // within 1/16 pixel of it. Paths without segments are skipped.
 //
-// Errors (errors::Range_Error, no image made): Oversampling below 1; a
-// picture width or height below 1, more than Maximum_Pixels pixels, or more
-// than Maximum_Sub_Rows sub-rows; a coordinate that is not a number; an
-// outline that reaches below or above its frame, or left of it far enough to
-// give a pixel more than its width of black on a sub-row. Outline parts right
-// of the frame are cut off.
+// Errors (errors::Range_Error, no image made): Oversampling outside
+// 1 .. Maximum_Oversampling; a picture width or height below 1, more than
+// Maximum_Pixels pixels, or more than Maximum_Sub_Rows sub-rows; an outline
+// that crosses sub-rows more than Maximum_Crossings times; a coordinate that
+// is not a number; an outline that reaches below or above its frame, or left
+// of it far enough to give a pixel more than its width of black on a
+// sub-row. Outline parts right of the frame are cut off.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +29,14 @@ namespace render_glyphs {
 
 using real_numbers::Real;
 
-// Pictures larger than this are refused before anything is allocated.
+// Pictures larger than this are refused before anything is allocated; the
+// other limits keep the working storage of a hostile outline within about
+// half a gigabyte, far above what any glyph at any sensible size needs.
 inline constexpr std::int64_t Maximum_Pixels = std::int64_t{1} << 30;
-inline constexpr std::int64_t Maximum_Sub_Rows = std::int64_t{1} << 26;
+inline constexpr std::int64_t Maximum_Sub_Rows = std::int64_t{1} << 24;
+inline constexpr std::int64_t Maximum_Crossings = std::int64_t{1} << 25;
+// Far beyond any use, and small enough that a row's sums fit in 32 bits.
+inline constexpr std::int32_t Maximum_Oversampling = 1 << 16;
 
 // The size and origin a rendering would have; errors as for Render.
 struct Picture_Layout {

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
+#include "render/heaps.hpp"
 
 namespace {
 
@@ -98,6 +100,27 @@ TEST(Render_Glyphs, Coverage) {
   }
 }
 
+// The unit square's edges cross the sub-rows S = A y + A - (A - 1) / 2 with
+// 0 < y <= 1.
+TEST(Render_Glyphs, Sub_Rows_Per_Pixel_Row) {
+  struct Case {
+    int oversampling;
+    std::vector<std::vector<int>> picture;
+  };
+  const Case cases[] = {
+      {1, {{128, 128}, {255, 255}}},
+      {2, {{191, 191}, {191, 191}}},
+      {3, {{170, 170}, {212, 212}}},
+      {4, {{191, 191}, {191, 191}}},
+  };
+  const Glyph g = Polygon_Glyph({0, 0}, {1, 1}, {Unit_Square_Clockwise});
+  for (const Case& c : cases) {
+    const auto image = render_glyphs::Render(g, 4, 1, c.oversampling);
+    EXPECT_EQ(Picture(*image), c.picture) << c.oversampling;
+    EXPECT_EQ(image->Oversampling, c.oversampling);
+  }
+}
+
 TEST(Render_Glyphs, Origin_Pixel) {
   const render_glyphs::Picture_Layout layout =
       render_glyphs::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
@@ -125,7 +148,8 @@ TEST(Render_Glyphs, Failures) {
       {"left of the frame", {0, 0}, {1, 1}, {{{-3, 1}, {1, 1}, {1, 0}, {-3, 0}}}, 4, 4,
        "outline reaches left"},
       {"negative staff height, large frame", {0, 0}, {10, 10}, {}, -4, 4, "picture would be"},
-      {"oversampling 0", {0, 0}, {1, 1}, {}, 4, 0, "oversampling 0"},
+      {"oversampling 0", {0, 0}, {1, 1}, {}, 4, 0, "oversampling 0 is outside"},
+      {"oversampling 65537", {0, 0}, {1, 1}, {}, 4, 65537, "oversampling 65537 is outside"},
       {"frame of 1e9", {0, 0}, {1e9, 1e9}, {}, 4, 4,
        "picture too large: 1000000001 x 1000000001 pixels"},
       {"frame of 1e300", {0, 0}, {1e300, 1}, {}, 4, 4, "picture too large"},
@@ -198,3 +222,123 @@ TEST(Render_Glyphs, Cache_Is_Keyed_By_All_Three_Parameters) {
 }
 
 }  // namespace
+
+namespace reference {
+
+// The sweep written the plain way: white shares summed per pixel, every pixel
+// visited on every sub-row. The renderer must agree with it exactly.
+std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& paths, int w, int h,
+                                     double x0, double y0, int a) {
+  const int n = h * a;
+  const double shift = -(a - 1) / 2.0;
+  std::vector<heaps::Heap> rows(n + 1, nullptr);
+  for (const auto& path : paths) {
+    Vector p = path.back();
+    for (Vector q : path) {
+      if (p.Y != q.Y) {
+        const bool up = p.Y < q.Y;
+        const double lo = std::min(p.Y, q.Y), hi = std::max(p.Y, q.Y);
+        const int first = static_cast<int>(std::floor((y0 * a + lo * a) + shift)) + 1;
+        const int last = static_cast<int>(std::floor((y0 * a + hi * a) + shift));
+        for (int j = first; j <= last; ++j) {
+          double x = p.X + x0;
+          if (p.X != q.X) {
+            const double m = (p.Y - q.Y) / (p.X - q.X);
+            const double y_j = ((j - y0 * a) - shift) / a;
+            x = (p.X + (y_j - p.Y) / m) + x0;
+          }
+          rows[j] = heaps::Insert(rows[j], {x, up});
+        }
+      }
+      p = q;
+    }
+  }
+  std::vector<int> sums(w + 1, 0);
+  std::vector<std::vector<int>> picture(h, std::vector<int>(w));
+  double carry = 0, span_start = 0;
+  const auto start_black = [&](double x, int c) {
+    if (c <= std::floor(x - 0.5) && c <= w) {
+      sums[c] += static_cast<int>(std::round((1 - carry) * 255));
+      carry = 0;
+      c += 1;
+    }
+    while (c <= std::floor(x - 0.5) && c <= w) sums[c++] += 255;
+    span_start = x;
+    return c;
+  };
+  const auto end_black = [&](double x, int c) {
+    if (x <= c + 0.5) {
+      carry = carry + x - span_start;
+      return c;
+    }
+    carry = carry + (c + 0.5) - span_start;
+    if (c <= std::floor(x - 0.5) && c <= w) {
+      sums[c] += static_cast<int>(std::round((1 - carry) * 255));
+      carry = 0;
+      c += 1;
+    }
+    while (c <= std::floor(x - 0.5) && c <= w) c += 1;
+    span_start = c - 0.5;
+    carry = carry + x - span_start;
+    return c;
+  };
+  for (int j = 1; j <= n; ++j) {
+    int winding = 0, c = 1;
+    carry = 0;
+    while (heaps::Length(rows[j]) > 0 && c <= w) {
+      const heaps::Crossing e = heaps::Remove_First(rows[j]);
+      if (e.White_To_Black) {
+        if (++winding == 1) c = start_black(e.X, c);
+      } else {
+        if (winding == 1) c = end_black(e.X, c);
+        winding -= 1;
+      }
+    }
+    heaps::Free(rows[j]);
+    if (c <= w) start_black(w + 2, c);
+    if (j % a == 0) {
+      for (int k = 1; k <= w; ++k) {
+        picture[h - j / a][k - 1] = sums[k] / a;
+        sums[k] = 0;
+      }
+    }
+  }
+  return picture;
+}
+
+}  // namespace reference
+
+// Random clockwise and counter-clockwise polygons on a grid of quarter units,
+// so that vertices fall on sub-rows and crossings tie; some reach past the
+// right edge of the frame.
+TEST(Render_Glyphs, Agrees_With_The_Plain_Sweep) {
+  std::mt19937 random(4);
+  for (int round = 0; round < 200; ++round) {
+    const int w = 1 + static_cast<int>(random() % 12);
+    const int h = 1 + static_cast<int>(random() % 8);
+    // Frame (0, 0)-(w - 1, h - 1): X0 = Y0 = 1, a w x h picture.
+    std::vector<std::vector<Vector>> paths;
+    const int count = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < count; ++i) {
+      std::vector<Vector> path;
+      const int corners = 3 + static_cast<int>(random() % 5);
+      for (int k = 0; k < corners; ++k) {
+        const double x = static_cast<int>(random() % (4 * w + 6)) / 4.0 - 0.25;
+        const double y = static_cast<int>(random() % (4 * h - 3)) / 4.0 - 0.25;
+        path.push_back({x, y});
+      }
+      paths.push_back(path);
+    }
+    const int a = 1 + static_cast<int>(random() % 5);
+    const Glyph g = Polygon_Glyph({0, 0}, {w - 1.0, h - 1.0}, paths);
+    std::vector<std::vector<int>> got;
+    try {
+      got = Picture(*render_glyphs::Render(g, 4, 1, a));
+    } catch (const errors::Range_Error& e) {
+      // Only left of the frame may fail here, and the plain sweep must see it too.
+      ADD_FAILURE() << "round " << round << ": " << e.Message();
+      continue;
+    }
+    EXPECT_EQ(got, reference::Render(paths, w, h, 1, 1, a)) << "round " << round;
+  }
+}
