@@ -1,6 +1,9 @@
 #include "render/gray_images.hpp"
 
 #include <cstddef>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "front/errors.hpp"
 #include "text/number_strings.hpp"
@@ -19,6 +22,33 @@ std::size_t Offset(const Gray_Image_Record& image, std::int32_t row, std::int32_
          static_cast<std::size_t>(column - 1);
 }
 }  // namespace
+
+namespace {
+// Pictures this large get pages of their own.
+constexpr std::size_t Large = std::size_t{8} << 20;
+}  // namespace
+
+void* Allocate_Zeroed(std::size_t bytes) {
+  if (bytes >= Large) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+  }
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void Release_Zeroed(void* p, std::size_t bytes) noexcept {
+  if (bytes >= Large) {
+    (void)::munmap(p, bytes);
+  } else {
+    std::free(p);
+  }
+}
 
 Gray_Image_Record::Gray_Image_Record(std::int32_t width, std::int32_t height)
     : Image_Record(width, height),
