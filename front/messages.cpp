@@ -167,6 +167,11 @@ void Finish_Output() {
   }
 }
 
+void Finish_Successfully() {
+  Finish_Output();
+  if (Exit_Status() == 0) Show_Progress("finished successfully");
+}
+
 namespace {
 
 void Put_Raised(const char* name, const std::string& message) {

@@ -54,6 +54,10 @@ void Set_Exit_Status(int status);
 // "Error writing standard output." and sets the exit status to 1.
 void Finish_Output();
 
+// The last step of a run that wrote its result: Finish_Output, then the
+// progress line "finished successfully" unless that failed.
+void Finish_Successfully();
+
 // Call from inside a catch (...) handler: reports the exception in flight.
 void Report_Uncaught_Error();
 

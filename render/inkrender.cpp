@@ -51,9 +51,7 @@ void Run(int argc, char** argv) {
       render_glyphs::Cached_Render(g, height, 1.0, Oversampling);
   messages::Show_Progress("writing PGM to standard output");
   pgm::Write_PGM(*image);
-  messages::Finish_Output();
-  if (messages::Exit_Status() != 0) return;
-  messages::Show_Progress("finished successfully");
+  messages::Finish_Successfully();
 }
 
 }  // namespace

@@ -100,9 +100,7 @@ void Run(int argc, char** argv) {
   transforms::Scale(g, factor);
   messages::Show_Progress("writing EPS to standard output");
   eps::Write_Glyph(g, debug);
-  messages::Finish_Output();
-  if (messages::Exit_Status() != 0) return;
-  messages::Show_Progress("finished successfully");
+  messages::Finish_Successfully();
 }
 
 }  // namespace

@@ -21,18 +21,6 @@ std::string Read_File(const std::filesystem::path& path) {
   return run_program::Read_File(path.string());
 }
 
-// The program NAME as a shell would find it on PATH; empty when absent.
-std::string Find_Program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 const std::string Example = std::string(SOURCE_DIR) + "/examples/font";
 
 std::vector<std::string> Glyph_Names() {
@@ -67,13 +55,13 @@ protected:
     std::string missing;
     for (const char* tool : {"make", "python3", "fontforge", "pbmtext", "pnmpad", "pnmcat",
                              "pamtopnm", "pnmmontage", "pnmtopng"}) {
-      if (Find_Program(tool).empty()) missing += std::string(" ") + tool;
+      if (run_program::Find_Program(tool).empty()) missing += std::string(" ") + tool;
     }
     if (!missing.empty()) {
       GTEST_SKIP() << "font workflow not run, missing on PATH:" << missing
                    << " (Debian packages make, python3, fontforge, python3-fontforge, netpbm)";
     }
-    const auto probe = Run_Program(Find_Program("fontforge"),
+    const auto probe = Run_Program(run_program::Find_Program("fontforge"),
                                    {"-quiet", "-lang=py", "-c", "import fontforge"}, "");
     if (probe.Status != 0) {
       GTEST_SKIP() << "font workflow not run: FontForge's Python module is missing "
@@ -94,7 +82,7 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_And_A_Font_Holding_Every_Glyp
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
   const auto make = Run_Program(
-      Find_Program("make"),
+      run_program::Find_Program("make"),
       {"-C", Example, "-j4", "--no-print-directory", "OUT=" + out_.string(),
        std::string("INKTRACE=") + INKTRACE_PATH, std::string("INKRENDER=") + INKRENDER_PATH,
        "check"},

@@ -20,9 +20,7 @@ namespace {
 
 using run_program::Run_Program;
 
-bool Have(const std::string& tool) {
-  return Run_Program("/bin/sh", {"-c", "command -v " + tool + " > /dev/null"}, "").Status == 0;
-}
+bool Have(const std::string& tool) { return !run_program::Find_Program(tool).empty(); }
 
 struct Picture {
   int Width = 0, Height = 0;

@@ -18,18 +18,6 @@ namespace {
 
 using run_program::Run_Program;
 
-// The program NAME as a shell would find it on PATH; empty when absent.
-std::string Find_Program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 struct Page {
   const char* Program;
   const char* File;
@@ -43,7 +31,7 @@ const Page Pages[] = {
 std::string Page_Path(const Page& page) { return std::string(SOURCE_DIR) + "/man/" + page.File; }
 
 TEST(Man_Pages, Render_Without_Warnings) {
-  const std::string groff = Find_Program("groff");
+  const std::string groff = run_program::Find_Program("groff");
   if (groff.empty()) {
     GTEST_SKIP() << "groff is not installed (Debian package groff): man pages not checked";
   }
@@ -104,7 +92,7 @@ TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
 }
 
 TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
-  const std::string cmake = Find_Program("cmake");
+  const std::string cmake = run_program::Find_Program("cmake");
   if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: install not checked";
   const std::string build = std::filesystem::path(INKTRACE_PATH).parent_path().string();
   std::string pattern = std::filesystem::temp_directory_path().string() + "/install.XXXXXX";

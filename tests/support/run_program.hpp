@@ -28,6 +28,9 @@ struct Run_Result {
 Run_Result Run_Program(const std::string& path, const std::vector<std::string>& args,
                        const std::string& input, const std::string& stdout_path = "");
 
+// The program NAME as a shell would find it on PATH; empty when absent.
+std::string Find_Program(const std::string& name);
+
 // The whole content of a file, read as bytes.
 std::string Read_File(const std::string& path);
 // Creates or replaces a file with CONTENT, written as bytes.
