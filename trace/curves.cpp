@@ -57,7 +57,7 @@ struct Piece {
     }
   }
 
-  Vector At(Real t) const {
+  [[gnu::always_inline]] Vector At(Real t) const {
     if (!Cubic) return From + t * Difference;
     const Real u = 1.0 - t;
     const Real t2 = t * t;
@@ -75,7 +75,7 @@ struct Piece {
 // Points of PIECE at the parameters (t - offset) x total / length for the
 // samples FIRST .. LAST - 1, into X and Y.
 template <bool Cubic>
-void Sample_Piece(const Piece& piece, int first, int last, Real offset, Real total, Real length,
+[[gnu::always_inline]] inline void Sample_Piece(const Piece& piece, int first, int last, Real offset, Real total, Real length,
                   Real* x, Real* y) {
   const Sample_Table& s = Table();
   for (int i = first; i < last; ++i) {
@@ -91,7 +91,7 @@ void Sample_Piece(const Piece& piece, int first, int last, Real offset, Real tot
   }
 }
 
-void Sample(const Piece& piece, int first, int last, Real offset, Real total, Real length,
+[[gnu::always_inline]] inline void Sample(const Piece& piece, int first, int last, Real offset, Real total, Real length,
             Real* x, Real* y) {
   if (piece.Cubic) {
     Sample_Piece<true>(piece, first, last, offset, total, length, x, y);
