@@ -111,6 +111,13 @@ bool Could_Be_Number(std::string_view token) {
   return !token.empty() && (token[0] == '-' || token[0] == '.' || Is_Digit(token[0]));
 }
 
+// A token as a diagnostic shows it: a long one is cut short.
+std::string Shown(std::string_view token) {
+  constexpr std::size_t most = 40;
+  if (token.size() <= most) return std::string(token);
+  return std::string(token.substr(0, most)) + "...";
+}
+
 struct Operator {
   std::string_view Name;
   std::size_t Operands;
@@ -180,7 +187,7 @@ private:
       const std::string_view token(line.data() + at, end - at);
       const std::int32_t column = Column_Of(at);
       if (Could_Be_Number(token)) {
-        if (!Is_Number(token)) Fail(column, "malformed number \"" + std::string(token) + "\"");
+        if (!Is_Number(token)) Fail(column, "malformed number \"" + Shown(token) + "\"");
         const Real value = digits_strings::Real_Value(token);
         if (!std::isfinite(value)) Fail(column, "number out of range");
         if (count == 6) Fail(column, "too many numbers before an operator");
@@ -188,7 +195,7 @@ private:
         numbers_[count++] = value;
       } else {
         const Operator* op = Find(token);
-        if (op == nullptr) Fail(column, "unknown operator \"" + std::string(token) + "\"");
+        if (op == nullptr) Fail(column, "unknown operator \"" + Shown(token) + "\"");
         if (count != op->Operands) {
           Fail(column, std::string(op->Name) + " needs " +
                            number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
@@ -312,10 +319,11 @@ glyphs::Glyph Read_Glyph() {
 }
 
 glyphs::Glyph Read_Glyph(const std::string& name) {
-  const parsers::Parser p = parsers::Open(name);
-  const glyphs::Glyph g = Read_Glyph(p);
-  parsers::Close(p);
-  return g;
+  struct Closer {
+    parsers::Parser p;
+    ~Closer() { parsers::Close(p); }
+  } file{parsers::Open(name)};
+  return Read_Glyph(file.p);
 }
 
 }  // namespace eps

@@ -69,6 +69,7 @@ public:
 
 private:
   void Edge(Vector p, Vector q);
+  void Add(std::int32_t j, heaps::Crossing e);
   void Cubic_Edges(Vector from, const cubics::Cubic_Record& cubic);
   void Settle(std::int32_t c);
   std::int32_t Start_Black(Real x, std::int32_t c);
@@ -87,7 +88,7 @@ private:
   // row; between them the black share is constant, so a row is stored in
   // stretches and only these entries need clearing.
   std::vector<std::int32_t> events_;
-  std::int64_t crossings_ = 0;
+  std::int64_t crossings_ = 0;  // room in the heaps' blocks
   Real carry_ = 0.0;
   Real span_start_ = 0.0;
 
@@ -157,15 +158,10 @@ void Renderer::Edge(Vector p, Vector q) {
   }
   const std::int32_t first = real_numbers::To_Integer(first_r);
   const std::int32_t last = real_numbers::To_Integer(last_r);
-  crossings_ += std::int64_t{last} - first + 1;
-  if (crossings_ > Maximum_Crossings) {
-    Fail("outline too complex: more than " + number_strings::Integer_Image(Maximum_Crossings) +
-         " crossings of sub-rows");
-  }
   if (p.X == q.X) {
     const Real x = p.X * sx_ + x0_;
     if (std::isnan(x)) Fail("outline coordinate is not a number");
-    for (std::int32_t j = first; j <= last; ++j) heaps_[j] = heaps::Insert(heaps_[j], {x, up});
+    for (std::int32_t j = first; j <= last; ++j) Add(j, {x, up});
     return;
   }
   const Real m = (p.Y - q.Y) / (p.X - q.X);
@@ -173,8 +169,24 @@ void Renderer::Edge(Vector p, Vector q) {
     const Real y_j = ((static_cast<Real>(j) - sub_offset_) - shift_) / sub_scale_;
     const Real x = (p.X + (y_j - p.Y) / m) * sx_ + x0_;
     if (std::isnan(x)) Fail("outline coordinate is not a number");
-    heaps_[j] = heaps::Insert(heaps_[j], {x, up});
+    Add(j, {x, up});
   }
+}
+
+// The budget counts the room of the heaps' blocks, not the crossings alone:
+// a heap is a block of at least 8 crossings, so a thin outline across many
+// sub-rows needs far more storage than its crossings. Checked before a block
+// is made or grown.
+void Renderer::Add(std::int32_t j, heaps::Crossing e) {
+  heaps::Heap& heap = heaps_[j];
+  if (heap == nullptr || heap->Count == heap->Size) {
+    crossings_ += heap == nullptr ? 8 : heap->Size;
+    if (crossings_ > Maximum_Crossings) {
+      Fail("outline too complex: its sub-row crossings need room for more than " +
+           number_strings::Integer_Image(Maximum_Crossings));
+    }
+  }
+  heap = heaps::Insert(heap, e);
 }
 
 // Pixel C ends at or before the current event: its white share is settled.

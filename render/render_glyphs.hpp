@@ -13,10 +13,11 @@
 // Errors (errors::Range_Error, no image made): Oversampling outside
 // 1 .. Maximum_Oversampling; a picture width or height below 1, more than
 // Maximum_Pixels pixels, or more than Maximum_Sub_Rows sub-rows; an outline
-// that crosses sub-rows more than Maximum_Crossings times; a coordinate that
-// is not a number; an outline that reaches below or above its frame, or left
-// of it far enough to give a pixel more than its width of black on a
-// sub-row. Outline parts right of the frame are cut off.
+// whose sub-row crossings need heap room for more than Maximum_Crossings
+// (every sub-row it crosses at all takes room for 8, and a full heap
+// doubles); a coordinate that is not a number; an outline that reaches below
+// or above its frame, or left of it far enough to give a pixel more than its
+// width of black on a sub-row. Outline parts right of the frame are cut off.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ using real_numbers::Real;
 // half a gigabyte, far above what any glyph at any sensible size needs.
 inline constexpr std::int64_t Maximum_Pixels = std::int64_t{1} << 30;
 inline constexpr std::int64_t Maximum_Sub_Rows = std::int64_t{1} << 24;
-inline constexpr std::int64_t Maximum_Crossings = std::int64_t{1} << 25;
+inline constexpr std::int64_t Maximum_Crossings = std::int64_t{1} << 24;
 // Far beyond any use, and small enough that a row's sums fit in 32 bits.
 inline constexpr std::int32_t Maximum_Oversampling = 1 << 16;
 

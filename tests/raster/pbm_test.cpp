@@ -6,7 +6,7 @@
 #include <string>
 
 #include "raster/pnm.hpp"
-#include "render/memory_stream.hpp"
+#include "support/memory_stream.hpp"
 
 namespace {
 

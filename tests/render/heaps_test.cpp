@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "front/errors.hpp"
-#include "render/memory_stream.hpp"
+#include "support/memory_stream.hpp"
 
 namespace {
 

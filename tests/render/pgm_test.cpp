@@ -7,7 +7,7 @@
 #include <string>
 
 #include "render/glyph_images.hpp"
-#include "render/memory_stream.hpp"
+#include "support/memory_stream.hpp"
 
 namespace {
 

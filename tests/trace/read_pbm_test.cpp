@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/memory_stream.hpp"
+#include "support/memory_stream.hpp"
 #include "support/pbm_art.hpp"
 
 namespace {
