@@ -117,6 +117,9 @@ TEST(Inkrender, ReaderErrorsAreDiagnosedWithTheirPlace) {
       {"1 1 lineto\n", "Current_Input:1:5: lineto before any moveto"},
       {"1 2 3 4 5 6 curveto\n", "Current_Input:1:13: curveto before any moveto"},
       {"0 0 moveto 1 1\n", "Current_Input:1:12: numbers without an operator"},
+      // A long word is cut short in the diagnostic.
+      {"0 0 moveto\n" + std::string(100000, 'x') + "\n",
+       "Current_Input:2:1: unknown operator \"" + std::string(40, 'x') + "...\""},
   };
   for (const Case& c : cases) {
     const auto run = Render({"40"}, Header + c.eps);
