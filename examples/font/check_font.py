@@ -15,20 +15,14 @@ import sys
 
 import fontforge
 
-EM = 1000
-UNITS_PER_STAFF_HEIGHT = 400
-SCALE = EM / UNITS_PER_STAFF_HEIGHT
+# The table module lies beside this script.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyph_table  # noqa: E402
+
+SCALE = glyph_table.SCALE
 TOLERANCE = 1.0
 
 
-def read_table(path):
-    names = []
-    with open(path, encoding="utf-8") as table:
-        for number, line in enumerate(table):
-            fields = line.rstrip("\r\n").split("\t")
-            if number > 0 and fields != [""]:
-                names.append(fields[0])
-    return names
 
 
 def cubic_extremes(a, b, c, d):
@@ -85,7 +79,7 @@ def main(argv):
         sys.exit(__doc__)
     table, eps_dir, font_path = argv[1:]
     font = fontforge.open(font_path)
-    names = read_table(table)
+    names = glyph_table.read_names(table)
     failures = 0
     for name in names:
         expected = eps_outline_box(os.path.join(eps_dir, name + ".eps"))

@@ -19,25 +19,17 @@ import os
 import sys
 
 import fontforge
+
+# The table module lies beside this script.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyph_table  # noqa: E402
 import psMat
 
-EM = 1000
-UNITS_PER_STAFF_HEIGHT = 400
-SCALE = EM / UNITS_PER_STAFF_HEIGHT
+EM = glyph_table.EM
+SCALE = glyph_table.SCALE
 FIRST_CODE_POINT = 0xE000
 
 
-def read_table(path):
-    names = []
-    with open(path, encoding="utf-8") as table:
-        for number, line in enumerate(table):
-            fields = line.rstrip("\r\n").split("\t")
-            if number == 0 or fields == [""]:
-                continue
-            if len(fields) < 4:
-                sys.exit("%s:%d: expected name, height, cx, cy" % (path, number + 1))
-            names.append(fields[0])
-    return names
 
 
 def without_repeated_start(layer):
@@ -72,7 +64,7 @@ def main(argv):
     # An explicit, empty .notdef: the one FontForge adds on its own is wider
     # than the advance maximum it writes.
     font.createChar(-1, ".notdef").width = EM // 4
-    names = read_table(table)
+    names = glyph_table.read_names(table)
     for index, name in enumerate(names):
         glyph = font.createChar(FIRST_CODE_POINT + index, name)
         glyph.importOutlines(os.path.join(eps_dir, name + ".eps"))
