@@ -1,5 +1,7 @@
 #include "render/pgm.hpp"
 
+#include <vector>
+
 #include <cstdio>
 
 #include "raster/pnm.hpp"
@@ -42,7 +44,23 @@ void Write_PGM(pipes::Byte_Stream& stream, const gray_images::Gray_Image_Record&
   pnm::Write_Header(stream, P5, image.Width, image.Height, 255);
   if (image.Width == 0) return;
   const std::size_t width = static_cast<std::size_t>(image.Width);
-  for (std::int32_t row = image.Height; row >= 1; --row) stream.Write(image.Row(row), width);
+  // Rows go out gathered into large pieces: one write per row would cost a
+  // system call for every few kilobytes of a large picture.
+  constexpr std::size_t piece = std::size_t{1} << 20;
+  if (width >= piece) {
+    for (std::int32_t row = image.Height; row >= 1; --row) stream.Write(image.Row(row), width);
+    return;
+  }
+  std::vector<std::uint8_t> buffer;
+  buffer.reserve(piece);
+  for (std::int32_t row = image.Height; row >= 1; --row) {
+    if (buffer.size() + width > piece) {
+      stream.Write(buffer.data(), buffer.size());
+      buffer.clear();
+    }
+    buffer.insert(buffer.end(), image.Row(row), image.Row(row) + width);
+  }
+  stream.Write(buffer.data(), buffer.size());
 }
 
 void Write_PGM(const gray_images::Gray_Image_Record& image) {
