@@ -118,14 +118,26 @@ std::string Shown(std::string_view token) {
   return std::string(token.substr(0, most)) + "...";
 }
 
+enum class Kind { Move, Line, Curve, Passed_Over, Paint };
+
 struct Operator {
   std::string_view Name;
   std::size_t Operands;
+  Kind What;
 };
 
-constexpr Operator Operators[] = {{"moveto", 2},   {"lineto", 2},      {"curveto", 6},
-                                  {"rectfill", 4}, {"setrgbcolor", 3}, {"fill", 0},
-                                  {"stroke", 0}};
+constexpr Operator Operators[] = {
+    {"moveto", 2, Kind::Move},          {"lineto", 2, Kind::Line},
+    {"curveto", 6, Kind::Curve},        {"rectfill", 4, Kind::Passed_Over},
+    {"setrgbcolor", 3, Kind::Passed_Over}, {"fill", 0, Kind::Paint},
+    {"stroke", 0, Kind::Paint}};
+
+const Operator* Find(std::string_view name) {
+  for (const Operator& op : Operators) {
+    if (op.Name == name) return &op;
+  }
+  return nullptr;
+}
 
 class Glyph_Reader {
 public:
@@ -134,9 +146,8 @@ public:
   glyphs::Glyph Read() {
     bool more = parsers::Next_Line(p_);
     while (more && parsers::Looking_At(p_, "%")) {
-      const std::string line = parsers::Rest_Of_Line(p_);
-      messages::Put_Diagnostic_Line(line);
-      if (!have_box_) Bounding_Box(line);
+      messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
+      if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
       more = parsers::Next_Line(p_);
     }
     bool ended = false;
@@ -145,101 +156,102 @@ public:
       if (!ended) more = parsers::Next_Line(p_);
     }
     Finish_Path();
-    Set_Frame();
+    glyphs::Set_Frame(glyph_, low_.X, low_.Y, high_.X, high_.Y);
     return glyph_;
   }
 
 private:
-  // The four numbers of "%%BoundingBox:"; anything else there leaves the
-  // frame to the outline.
-  void Bounding_Box(const std::string& line) {
-    constexpr std::string_view key = "%%BoundingBox:";
-    if (line.compare(0, key.size(), key) != 0) return;
+  // The next word of the line and the column it starts in; false at the end
+  // of the line or at a comment.
+  bool Next_Word(std::string& word, std::int32_t& column) {
+    parsers::Skip_All(p_, Blanks);
+    if (parsers::End_Of_Line(p_) || parsers::Is_Char(p_, '%')) return false;
+    column = p_->Column;
+    word = parsers::Read_Until(p_, Blanks);
+    return true;
+  }
+
+  // The four numbers after "%%BoundingBox:" start the frame; anything else
+  // there leaves the frame to the outline.
+  void Bounding_Box() {
     Real values[4];
     std::size_t count = 0;
-    std::size_t at = key.size();
-    for (;;) {
-      at = line.find_first_not_of(Blanks, at);
-      if (at == std::string::npos) break;
-      const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
-      const std::string_view token(line.data() + at, end - at);
-      if (count == 4 || !Is_Number(token)) return;
-      values[count++] = digits_strings::Real_Value(token);
+    std::string word;
+    std::int32_t column = 0;
+    while (Next_Word(word, column)) {
+      if (count == 4 || !Is_Number(word)) return;
+      values[count++] = digits_strings::Real_Value(word);
       if (!std::isfinite(values[count - 1])) return;
-      at = end;
     }
     if (count != 4) return;
+    // Comments come before any path, so the box is the frame's start.
+    have_box_ = true;
+    have_frame_ = true;
     low_ = {values[0], values[1]};
     high_ = {values[2], values[3]};
-    have_box_ = true;
   }
 
   // One line of path operators; true when it ends the reading.
   bool Read_Line() {
-    const std::string& line = p_->Line;
     std::size_t count = 0;
-    std::size_t at = 0;
     std::int32_t first_number_column = 0;
-    for (;;) {
-      at = line.find_first_not_of(Blanks, at);
-      if (at == std::string::npos || line[at] == '%') break;
-      const std::size_t end = std::min(line.find_first_of(Blanks, at), line.size());
-      const std::string_view token(line.data() + at, end - at);
-      const std::int32_t column = Column_Of(at);
-      if (Could_Be_Number(token)) {
-        if (!Is_Number(token)) Fail(column, "malformed number \"" + Shown(token) + "\"");
-        const Real value = digits_strings::Real_Value(token);
+    std::string word;
+    std::int32_t column = 0;
+    while (Next_Word(word, column)) {
+      if (Could_Be_Number(word)) {
+        if (!Is_Number(word)) Fail(column, "malformed number \"" + Shown(word) + "\"");
+        const Real value = digits_strings::Real_Value(word);
         if (!std::isfinite(value)) Fail(column, "number out of range");
         if (count == 6) Fail(column, "too many numbers before an operator");
         if (count == 0) first_number_column = column;
         numbers_[count++] = value;
-      } else {
-        const Operator* op = Find(token);
-        if (op == nullptr) Fail(column, "unknown operator \"" + Shown(token) + "\"");
-        if (count != op->Operands) {
-          Fail(column, std::string(op->Name) + " needs " +
-                           number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
-                           " numbers, found " +
-                           number_strings::Integer_Image(static_cast<std::int64_t>(count)));
-        }
-        if (Apply(*op, column)) return true;
-        count = 0;
+        continue;
       }
-      at = end;
+      const Operator* op = Find(word);
+      if (op == nullptr) Fail(column, "unknown operator \"" + Shown(word) + "\"");
+      if (count != op->Operands) {
+        Fail(column, std::string(op->Name) + " needs " +
+                         number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
+                         " numbers, found " +
+                         number_strings::Integer_Image(static_cast<std::int64_t>(count)));
+      }
+      if (Apply(*op, column)) return true;
+      count = 0;
     }
     if (count != 0) Fail(first_number_column, "numbers without an operator");
     return false;
   }
 
-  static const Operator* Find(std::string_view name) {
-    for (const Operator& op : Operators) {
-      if (op.Name == name) return &op;
-    }
-    return nullptr;
-  }
-
   // Carries out OP on the numbers read; true for the painting operators.
   bool Apply(const Operator& op, std::int32_t column) {
     const Real* n = numbers_;
-    if (op.Name == "moveto") {
-      Finish_Path();
-      start_ = {n[0], n[1]};
-      Include(start_);
-      open_ = true;
-    } else if (op.Name == "lineto") {
-      Require_Path(op, column);
-      const Vector end{n[0], n[1]};
-      Include(end);
-      path_ = lists::Append(path_, straights::New_Straight(end));
-    } else if (op.Name == "curveto") {
-      Require_Path(op, column);
-      const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
-      Include(c1);
-      Include(c2);
-      Include(end);
-      path_ = lists::Append(path_, cubics::New_Cubic(end, c1, c2));
-    } else if (op.Name == "fill" || op.Name == "stroke") {
-      return true;
+    switch (op.What) {
+      case Kind::Move:
+        Finish_Path();
+        start_ = {n[0], n[1]};
+        Include(start_);
+        open_ = true;
+        break;
+      case Kind::Line: {
+        Require_Path(op, column);
+        const Vector end{n[0], n[1]};
+        Include(end);
+        path_ = lists::Append(path_, straights::New_Straight(end));
+        break;
+      }
+      case Kind::Curve: {
+        Require_Path(op, column);
+        const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
+        Include(c1);
+        Include(c2);
+        Include(end);
+        path_ = lists::Append(path_, cubics::New_Cubic(end, c1, c2));
+        break;
+      }
+      case Kind::Passed_Over:
+        break;
+      case Kind::Paint:
+        return true;
     }
     return false;
   }
@@ -260,34 +272,15 @@ private:
     open_ = false;
   }
 
+  // Grows the frame to hold V; the first point (or the bounding box) starts it.
   void Include(Vector v) {
-    if (!have_points_) {
-      points_low_ = points_high_ = v;
-      have_points_ = true;
+    if (!have_frame_) {
+      low_ = high_ = v;
+      have_frame_ = true;
       return;
     }
-    points_low_ = {std::min(points_low_.X, v.X), std::min(points_low_.Y, v.Y)};
-    points_high_ = {std::max(points_high_.X, v.X), std::max(points_high_.Y, v.Y)};
-  }
-
-  void Set_Frame() {
-    Vector low{0, 0}, high{0, 0};
-    if (have_box_) {
-      low = low_;
-      high = high_;
-      if (have_points_) {
-        low = {std::min(low.X, points_low_.X), std::min(low.Y, points_low_.Y)};
-        high = {std::max(high.X, points_high_.X), std::max(high.Y, points_high_.Y)};
-      }
-    } else if (have_points_) {
-      low = points_low_;
-      high = points_high_;
-    }
-    glyphs::Set_Frame(glyph_, low.X, low.Y, high.X, high.Y);
-  }
-
-  static std::int32_t Column_Of(std::size_t index) {
-    return index >= 2147483646u ? 2147483647 : static_cast<std::int32_t>(index + 1);
+    low_ = {std::min(low_.X, v.X), std::min(low_.Y, v.Y)};
+    high_ = {std::max(high_.X, v.X), std::max(high_.Y, v.Y)};
   }
 
   [[noreturn]] void Fail(std::int32_t column, const std::string& message) {
@@ -302,9 +295,9 @@ private:
   Vector start_{0, 0};
   bool open_ = false;
   bool have_box_ = false;
+  // The frame so far; (0, 0)-(0, 0) without a box and without points.
+  bool have_frame_ = false;
   Vector low_{0, 0}, high_{0, 0};
-  bool have_points_ = false;
-  Vector points_low_{0, 0}, points_high_{0, 0};
 };
 
 }  // namespace
