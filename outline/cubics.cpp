@@ -17,19 +17,6 @@ void Cubic_Record::Translate(Vector offset) {
   Control_2 = Control_2 + offset;
 }
 
-Vector Bezier_Point(Vector p0, Vector p1, Vector p2, Vector p3, Real t) {
-  const Real u = 1.0 - t;
-  const Real t2 = t * t;
-  const Real t3 = t * t * t;
-  const Real u2 = u * u;
-  const Real u3 = u * u * u;
-  const Vector a = p3 * t3;
-  const Vector b = ((p2 * 3.0) * u) * t2;
-  const Vector d = ((p1 * 3.0) * u2) * t;
-  const Vector e = p0 * u3;
-  return ((e + d) + b) + a;
-}
-
 Vector Cubic_Record::Point(Vector from, Real t) const {
   return Bezier_Point(from, Control_1, Control_2, End_Point, t);
 }

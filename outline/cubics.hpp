@@ -28,8 +28,27 @@ public:
   bool Is_Cubic() const override { return true; }
 };
 
+// The Bezier point at T of (P0, P1, P2, P3), given the inner control points
+// already tripled (P1 x 3, P2 x 3): callers that evaluate one curve many
+// times triple them once, with the same result.
+[[gnu::always_inline]] inline Vector Bezier_Point_Tripled(Vector p0, Vector p1x3, Vector p2x3,
+                                                          Vector p3, Real t) {
+  const Real u = 1.0 - t;
+  const Real t2 = t * t;
+  const Real t3 = t * t * t;
+  const Real u2 = u * u;
+  const Real u3 = u * u * u;
+  const Vector a = p3 * t3;
+  const Vector b = (p2x3 * u) * t2;
+  const Vector d = (p1x3 * u2) * t;
+  const Vector e = p0 * u3;
+  return ((e + d) + b) + a;
+}
+
 // The Bezier point of (From, Control_1, Control_2, End_Point) at T.
-Vector Bezier_Point(Vector p0, Vector p1, Vector p2, Vector p3, Real t);
+inline Vector Bezier_Point(Vector p0, Vector p1, Vector p2, Vector p3, Real t) {
+  return Bezier_Point_Tripled(p0, p1 * 3.0, p2 * 3.0, p3, t);
+}
 
 // The control points and end point of a cubic, before it is made a segment.
 struct Cubic_Points {

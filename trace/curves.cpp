@@ -59,16 +59,7 @@ struct Piece {
 
   [[gnu::always_inline]] Vector At(Real t) const {
     if (!Cubic) return From + t * Difference;
-    const Real u = 1.0 - t;
-    const Real t2 = t * t;
-    const Real t3 = t * t * t;
-    const Real u2 = u * u;
-    const Real u3 = u * u * u;
-    const Vector a = End * t3;
-    const Vector b = (Control_2x3 * u) * t2;
-    const Vector d = (Control_1x3 * u2) * t;
-    const Vector e = From * u3;
-    return ((e + d) + b) + a;
+    return cubics::Bezier_Point_Tripled(From, Control_1x3, Control_2x3, End, t);
   }
 };
 
