@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/netpbm_pictures.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
 
@@ -22,72 +23,25 @@ using run_program::Run_Program;
 
 bool Have(const std::string& tool) { return !run_program::Find_Program(tool).empty(); }
 
-struct Picture {
-  int Width = 0, Height = 0;
-  std::vector<bool> Black;  // row-major from the top
-};
-
-// Skips blanks and '#' comments, then reads one number of a netpbm header.
-int Header_Number(const std::string& data, std::size_t& at) {
-  for (;;) {
-    while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-    if (at < data.size() && data[at] == '#') {
-      while (at < data.size() && data[at] != '\n') ++at;
-      continue;
-    }
-    break;
-  }
-  int n = 0;
-  while (at < data.size() && std::isdigit(static_cast<unsigned char>(data[at]))) {
-    n = n * 10 + (data[at++] - '0');
-  }
-  return n;
-}
-
-Picture Read_Pbm(const std::string& data) {
-  std::size_t at = 2;
-  Picture p;
-  p.Width = Header_Number(data, at);
-  p.Height = Header_Number(data, at);
-  ++at;
-  const std::size_t row = (p.Width + 7) / 8;
-  for (int r = 0; r < p.Height; ++r) {
-    for (int c = 0; c < p.Width; ++c) {
-      const unsigned char byte = static_cast<unsigned char>(data.at(at + r * row + c / 8));
-      p.Black.push_back(((byte >> (7 - c % 8)) & 1) != 0);
-    }
-  }
-  return p;
-}
-
-Picture Read_Pgm_Thresholded(const std::string& data) {
-  std::size_t at = 2;
-  Picture p;
-  p.Width = Header_Number(data, at);
-  p.Height = Header_Number(data, at);
-  Header_Number(data, at);
-  ++at;
-  for (int i = 0; i < p.Width * p.Height; ++i) {
-    p.Black.push_back(static_cast<unsigned char>(data.at(at + i)) < 128);
-  }
-  return p;
-}
+using netpbm_pictures::Picture;
 
 // The share of differing pixels, relative to the black pixels of EXPECTED.
 double Mismatch(const Picture& expected, const Picture& actual) {
   EXPECT_EQ(expected.Width, actual.Width);
   EXPECT_EQ(expected.Height, actual.Height);
-  if (expected.Black.size() != actual.Black.size()) return 1.0;
+  if (expected.Width != actual.Width || expected.Height != actual.Height) return 1.0;
   int differ = 0, black = 0;
-  for (std::size_t i = 0; i < expected.Black.size(); ++i) {
-    black += expected.Black[i];
-    differ += expected.Black[i] != actual.Black[i];
+  for (int r = 0; r < expected.Height; ++r) {
+    for (int c = 0; c < expected.Width; ++c) {
+      black += expected.Black(c, r);
+      differ += expected.Black(c, r) != actual.Black(c, r);
+    }
   }
   return black == 0 ? 1.0 : static_cast<double>(differ) / black;
 }
 
 double Traced_Through_Ghostscript(const std::string& pbm, const std::vector<std::string>& options) {
-  const Picture input = Read_Pbm(pbm);
+  const Picture input = netpbm_pictures::Read(pbm);
   std::vector<std::string> args = options;
   args.insert(args.end(), {"-q", "400", "0", std::to_string(input.Height)});
   const auto traced = Run_Program(INKTRACE_PATH, args, pbm);
@@ -98,7 +52,7 @@ double Traced_Through_Ghostscript(const std::string& pbm, const std::vector<std:
                                                      "-dGraphicsAlphaBits=4", "-sOutputFile=-", "-"},
                                     traced.Out);
   EXPECT_EQ(rendered.Status, 0) << rendered.Err;
-  return Mismatch(input, Read_Pgm_Thresholded(rendered.Out));
+  return Mismatch(input, netpbm_pictures::Read(rendered.Out));
 }
 
 struct Shape {
@@ -129,10 +83,10 @@ std::vector<Shape> Shapes() {
     const auto text = Run_Program("/usr/bin/env", {"pbmtext", "-builtin", "fixed", "Ink 42"}, "");
     if (text.Status == 0) {
       // Enlarged: stair removal rightly thins strokes one pixel wide to lines.
-      const Picture small = Read_Pbm(text.Out);
+      const Picture small = netpbm_pictures::Read(text.Out);
       const int k = 5;
       shapes.push_back({"pbmtext", pbm_art::Pbm(small.Width * k, small.Height * k, [&](int c, int r) {
-                          return small.Black[(r / k) * small.Width + c / k];
+                          return small.Black(c / k, r / k);
                         })});
     }
   }

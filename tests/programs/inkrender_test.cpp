@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/netpbm_pictures.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
 
@@ -165,27 +166,7 @@ TEST(Inkrender, CommandLineErrors) {
 
 // The round trip: a traced bitmap rendered back.
 
-struct Gray {
-  int Width = 0, Height = 0;
-  std::string Pixels;  // from the top row down
-  unsigned char At(int column, int row) const {
-    return static_cast<unsigned char>(Pixels[static_cast<std::size_t>(row) * Width + column]);
-  }
-};
-
-Gray Parse_Pgm(const std::string& data) {
-  Gray g;
-  int maxval = 0;
-  char magic[3] = {};
-  int consumed = 0;
-  if (std::sscanf(data.c_str(), "%2s %d %d %d%n", magic, &g.Width, &g.Height, &maxval, &consumed) != 4) {
-    ADD_FAILURE() << "not a PGM";
-    return g;
-  }
-  g.Pixels = data.substr(static_cast<std::size_t>(consumed) + 1);
-  EXPECT_EQ(g.Pixels.size(), static_cast<std::size_t>(g.Width) * g.Height);
-  return g;
-}
+using Gray = netpbm_pictures::Picture;
 
 struct Drawn {
   const char* name;
@@ -258,7 +239,7 @@ TEST(Round_Trip, ExactPixelOutlinesComeBackExactly) {
       const auto rendered = Render({"-q", height}, traced.Out);
       ASSERT_EQ(rendered.Status, 0) << rendered.Err;
       SCOPED_TRACE(std::string(d.name) + " at " + height);
-      Expect_Exact(d, Parse_Pgm(rendered.Out));
+      Expect_Exact(d, netpbm_pictures::Read(rendered.Out));
     }
   }
 }
@@ -274,7 +255,7 @@ TEST(Round_Trip, FittedCurvesComeBackClose) {
     ASSERT_EQ(traced.Status, 0) << traced.Err;
     const auto rendered = Render({"-q", "40"}, traced.Out);
     ASSERT_EQ(rendered.Status, 0) << rendered.Err;
-    const Gray g = Parse_Pgm(rendered.Out);
+    const Gray g = netpbm_pictures::Read(rendered.Out);
     ASSERT_GE(g.Width, d.width);
     ASSERT_GE(g.Height, d.height);
     int best = 1 << 30, black = 0;
