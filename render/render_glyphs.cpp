@@ -51,18 +51,19 @@ constexpr std::int32_t Maximum_Pieces = 1 << 16;
 
 class Renderer {
 public:
-  Renderer(const Picture_Layout& layout, Real sx, Real sy, std::int32_t a)
+  Renderer(const Picture_Layout& layout, std::int32_t a)
       : w_(layout.Width),
         a_(a),
         n_(static_cast<std::int32_t>(static_cast<std::int64_t>(layout.Height) * a)),
-        sx_(sx),
+        sx_(layout.Scale_X),
         x0_(layout.Origin_Column),
-        sub_scale_(static_cast<Real>(a) * sy),
+        sub_scale_(static_cast<Real>(a) * layout.Scale_Y),
         sub_offset_(layout.Origin_Row * static_cast<Real>(a)),
         shift_(-(static_cast<Real>(a) - 1.0) / 2.0),
         heaps_(static_cast<std::size_t>(n_)),
         partial_(static_cast<std::size_t>(w_) + 2, 0),
-        runs_(static_cast<std::size_t>(w_) + 2, 0) {}
+        runs_(static_cast<std::size_t>(w_) + 2, 0),
+        divide_shift_(Divide_Shift(a)) {}
 
   void Collect_Crossings(glyphs::Glyph g);
   void Accumulate_Rows(Glyph_Image_Record& image);
@@ -91,6 +92,16 @@ private:
   std::int64_t crossings_ = 0;  // room in the heaps' blocks
   Real carry_ = 0.0;
   Real span_start_ = 0.0;
+  // log2 of A when A is a power of two, else -1: white sums are never
+  // negative, so the shift divides them exactly as '/'.
+  const int divide_shift_;
+
+  static int Divide_Shift(std::int32_t a) {
+    if ((a & (a - 1)) != 0) return -1;
+    int shift = 0;
+    while ((std::int32_t{1} << shift) < a) shift += 1;
+    return shift;
+  }
 
   void Store_Row(std::uint8_t* row);
 };
@@ -247,12 +258,7 @@ std::int32_t Renderer::End_Black(Real x, std::int32_t c) {
 void Renderer::Store_Row(std::uint8_t* row) {
   const std::int32_t full = 255 * a_;
   const std::int32_t a = a_;
-  int shift = -1;
-  // White sums are never negative, so a shift divides them exactly as '/'.
-  if ((a & (a - 1)) == 0) {
-    shift = 0;
-    while ((std::int32_t{1} << shift) < a) shift += 1;
-  }
+  const int shift = divide_shift_;
   const auto level = [a, shift](std::int32_t white) {
     return static_cast<std::uint8_t>(shift >= 0 ? white >> shift : white / a);
   };
@@ -337,19 +343,17 @@ Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor
          number_strings::Integer_Image(oversampling) + " (at most " +
          number_strings::Integer_Image(Maximum_Sub_Rows) + ")");
   }
-  return {width, height, x0, y0};
+  return {width, height, x0, y0, sx, sy};
 }
 
 std::unique_ptr<Glyph_Image_Record> Render(glyphs::Glyph g, Real staff_height,
                                            Real horizontal_factor, std::int32_t oversampling) {
   const Picture_Layout layout = Layout(g, staff_height, horizontal_factor, oversampling);
-  const Real sy = staff_height / 4.0;
-  const Real sx = sy * horizontal_factor;
   auto image = std::make_unique<Glyph_Image_Record>(layout.Width, layout.Height);
   image->Staff_Height = staff_height;
   image->Horizontal_Factor = horizontal_factor;
   image->Oversampling = oversampling;
-  Renderer renderer(layout, sx, sy, oversampling);
+  Renderer renderer(layout, oversampling);
   renderer.Collect_Crossings(g);
   renderer.Accumulate_Rows(*image);
   return image;

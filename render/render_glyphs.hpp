@@ -46,6 +46,9 @@ struct Picture_Layout {
   // Whole numbers, kept as Reals: they may lie far outside the picture.
   Real Origin_Column;
   Real Origin_Row;
+  // Pixels per glyph unit, across and up.
+  Real Scale_X;
+  Real Scale_Y;
 };
 Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
                       std::int32_t oversampling);
