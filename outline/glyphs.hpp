@@ -19,6 +19,10 @@ namespace glyphs {
 using real_numbers::Real;
 using vectors::Box;
 
+// Glyph files hold this many units per staff height; both programs and the
+// font workflow's scripts take the number from here.
+inline constexpr Real Units_Per_Staff_Height = 400.0;
+
 using Path = lists::List<lines::Segment>;
 using Path_List = lists::List<Path>;
 

@@ -13,9 +13,10 @@ namespace {
 
 using real_numbers::Real;
 
-// Glyph files hold 400 units per staff height; the rasterizer draws a staff
+// Glyph files hold glyphs::Units_Per_Staff_Height units per staff height;
+// the rasterizer draws a staff
 // height in 4 of its units.
-constexpr Real Units_Factor = 4.0 / 400.0;
+constexpr Real Units_Factor = 4.0 / glyphs::Units_Per_Staff_Height;
 constexpr int Oversampling = 4;
 
 void Run(int argc, char** argv) {

@@ -17,7 +17,7 @@ using real_numbers::Real;
 
 constexpr Real Stair_Tolerance = 2.5;
 constexpr Real Curve_Tolerances[] = {0.1, 0.2, 0.3, 0.4, 0.5};
-constexpr Real Scale_Numerator = 400.0;
+constexpr Real Scale_Numerator = glyphs::Units_Per_Staff_Height;
 
 void Run(int argc, char** argv) {
   const messages::Text_Lines description = {
