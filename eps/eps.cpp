@@ -27,26 +27,28 @@ void Put_Line(std::ostream& file, std::string& line) {
 
 }  // namespace
 
-void Write_Path(glyphs::Path p, std::ostream& file, bool debug) {
-  std::string line;
-  lines::Append_Point_Text(line, lists::Last_Element(p)->End_Point);
-  line += " moveto";
-  Put_Line(file, line);
+void Append_Path_Text(glyphs::Path p, std::string& text, bool debug) {
+  lines::Append_Point_Text(text, lists::Last_Element(p)->End_Point);
+  text += " moveto\n";
   lists::Reset(p);
   while (lists::Next(p)) {
     const lines::Segment s = lists::Current_Element(p);
-    line = s->EPS_Text();
-    Put_Line(file, line);
+    s->Append_EPS_Text(text);
+    text += '\n';
     if (debug) {
-      lines::Append_Point_Text(line, s->End_Point - vectors::Vector{2.0, 2.0});
-      line += " 4 4 rectfill";
-      Put_Line(file, line);
+      lines::Append_Point_Text(text, s->End_Point - vectors::Vector{2.0, 2.0});
+      text += " 4 4 rectfill\n";
     }
   }
 }
 
-void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug) {
-  const vectors::Box frame = glyphs::Frame(g);
+void Write_Path(glyphs::Path p, std::ostream& file, bool debug) {
+  std::string text;
+  Append_Path_Text(p, text, debug);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void Write_Header(const vectors::Box& frame, std::ostream& file, bool debug) {
   std::string line = "%!PS-Adobe-2.0 EPSF-2.0";
   Put_Line(file, line);
   line = "%%BoundingBox: ";
@@ -60,13 +62,21 @@ void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug) {
     line = "1 0 0 setrgbcolor";
     Put_Line(file, line);
   }
-  glyphs::Path_List paths = glyphs::Paths(g);
-  lists::Reset(paths);
-  while (lists::Next(paths)) Write_Path(lists::Current_Element(paths), file, debug);
-  line = "0 0 0 setrgbcolor";
+}
+
+void Write_Trailer(std::ostream& file, bool debug) {
+  std::string line = "0 0 0 setrgbcolor";
   Put_Line(file, line);
   line = debug ? "stroke" : "fill";
   Put_Line(file, line);
+}
+
+void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug) {
+  Write_Header(glyphs::Frame(g), file, debug);
+  glyphs::Path_List paths = glyphs::Paths(g);
+  lists::Reset(paths);
+  while (lists::Next(paths)) Write_Path(lists::Current_Element(paths), file, debug);
+  Write_Trailer(file, debug);
 }
 
 void Write_Glyph(glyphs::Glyph g, bool debug) { Write_Glyph(g, std::cout, debug); }

@@ -34,7 +34,13 @@ void Write_Glyph(glyphs::Glyph g, bool debug);
 // cannot be created and errors::Device_Error when it cannot be written.
 void Write_Glyph(glyphs::Glyph g, const std::string& name, bool debug);
 void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug);
+// The pieces of Write_Glyph, for a writer that sends each path as soon as it
+// is finished: the comment lines (and with Debug the red colour), the block
+// of one path, and the closing colour and paint lines.
+void Write_Header(const vectors::Box& frame, std::ostream& file, bool debug);
+void Append_Path_Text(glyphs::Path p, std::string& text, bool debug);
 void Write_Path(glyphs::Path p, std::ostream& file, bool debug);
+void Write_Trailer(std::ostream& file, bool debug);
 
 // From standard input; the parser lives until the process ends.
 glyphs::Glyph Read_Glyph();

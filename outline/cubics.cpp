@@ -1,5 +1,7 @@
 #include "outline/cubics.hpp"
 
+#include <cmath>
+
 #include "front/storage.hpp"
 
 namespace cubics {
@@ -8,7 +10,7 @@ void Cubic_Record::Scale(Real factor) {
   End_Point = End_Point * factor;
   Control_1 = Control_1 * factor;
   Control_2 = Control_2 * factor;
-  Chord_Length = Chord_Length * factor;
+  Chord_Length = Chord_Length * std::fabs(factor);
 }
 
 void Cubic_Record::Translate(Vector offset) {
@@ -21,16 +23,16 @@ Vector Cubic_Record::Point(Vector from, Real t) const {
   return Bezier_Point(from, Control_1, Control_2, End_Point, t);
 }
 
-std::string Cubic_Record::EPS_Text() const {
-  std::string text;
+void Cubic_Record::Append_EPS_Text(std::string& text) const {
   lines::Append_Point_Text(text, Control_1);
   text += ' ';
   lines::Append_Point_Text(text, Control_2);
   text += ' ';
   lines::Append_Point_Text(text, End_Point);
   text += " curveto";
-  return text;
 }
+
+void Cubic_Record::Release() { storage::Delete(this); }
 
 Cubic_Points Cubic_Through_Points(Vector p0, Vector q1, Vector q2, Vector p3) {
   const Real third = 0.3333333333333333;

@@ -24,8 +24,9 @@ public:
   void Translate(Vector offset) override;
   Vector Point(Vector from, Real t) const override;
   // "C1 C2 End curveto".
-  std::string EPS_Text() const override;
+  void Append_EPS_Text(std::string& text) const override;
   bool Is_Cubic() const override { return true; }
+  void Release() override;
 };
 
 // The Bezier point at T of (P0, P1, P2, P3), given the inner control points

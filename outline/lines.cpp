@@ -9,6 +9,12 @@ Real Line_Record::Length(Vector from) {
   return Chord_Length;
 }
 
+std::string Line_Record::EPS_Text() const {
+  std::string text;
+  Append_EPS_Text(text);
+  return text;
+}
+
 void Append_Point_Text(std::string& text, Vector p) {
   digits_strings::Append_Real_Image(text, p.X);
   text += ' ';

@@ -17,8 +17,9 @@ public:
   // From + T x (End_Point - From).
   Vector Point(Vector from, Real t) const override;
   // "X Y lineto".
-  std::string EPS_Text() const override;
+  void Append_EPS_Text(std::string& text) const override;
   bool Is_Cubic() const override { return false; }
+  void Release() override;
 };
 
 // A new straight segment ending at End_Point, Chord_Length 0.

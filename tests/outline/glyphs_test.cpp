@@ -109,7 +109,11 @@ TEST(Glyphs, Negative_Scale_Leaves_The_Frame_Unnormalised) {
   Expect_Frame(s.g, {-2, -4}, {-22, -44});
   EXPECT_EQ(glyphs::Height(s.g), -40.0);
   Expect_Exact(s.square[0]->End_Point, {-6, -4});
-  EXPECT_EQ(s.square[0]->Chord_Length, -4.0);  // the cache is scaled as it is
+  // The cached chord is still the chord measured afresh: never negative.
+  const Segment last = s.square.back();
+  const real_numbers::Real fresh = vectors::Length(s.square[0]->End_Point - last->End_Point);
+  EXPECT_EQ(fresh, 4.0);
+  EXPECT_EQ(s.square[0]->Chord_Length, fresh);
 }
 
 TEST(Glyphs, Transforms_Of_A_Glyph_Without_Paths_Change_Only_The_Frame) {
