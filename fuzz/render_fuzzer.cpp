@@ -17,7 +17,7 @@
 #include "outline/transforms.hpp"
 #include "render/pgm.hpp"
 #include "render/render_glyphs.hpp"
-#include "tests/support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 #include "text/parsers.hpp"
 
 namespace {
@@ -48,7 +48,7 @@ void Render(const std::string& input) {
   const std::unique_ptr<glyph_images::Glyph_Image_Record> image(
       render_glyphs::Cached_Render(g, Staff_Height, 1.0, Oversampling));
   g->Cached_Image = nullptr;
-  memory_stream::Memory_Stream pgm_file;
+  memory_streams::Memory_Stream pgm_file;
   pgm::Write_PGM(pgm_file, *image);
 }
 

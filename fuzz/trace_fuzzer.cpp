@@ -15,7 +15,7 @@
 #include "front/errors.hpp"
 #include "front/storage.hpp"
 #include "outline/transforms.hpp"
-#include "tests/support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
 #include "trace/stairs.hpp"
@@ -32,7 +32,7 @@ constexpr Real Center_Y = 4.0;
 
 // Swallows everything: the pipeline's diagnostics would drown the fuzzer's.
 void Trace(const std::string& input) {
-  memory_stream::Memory_Stream stream(input);
+  memory_streams::Memory_Stream stream(input);
   curves::Curve_Fitter fitter;
   auto finish = [&](glyphs::Path path) {
     path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "raster/pnm.hpp"
-#include "support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 
 namespace {
 
-using memory_stream::Memory_Stream;
+using memory_streams::Memory_Stream;
 
 TEST(PBM, HeadersThatRead) {
   struct Case {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "front/errors.hpp"
-#include "support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST(Heaps, Ties_Follow_The_Sift_Rules) {
   for (const Case& c : cases) {
     Held held;
     for (const Crossing& e : c.in) held.h = heaps::Insert(held.h, e);
-    memory_stream::Memory_Stream out;
+    memory_streams::Memory_Stream out;
     heaps::Put(out, held.h);
     EXPECT_EQ(out.Output(), c.array_after_inserts);
     EXPECT_EQ(Drain(held.h), c.out);
@@ -89,12 +89,12 @@ TEST(Heaps, Grows_From_8_To_16_Keeping_Heap_Order) {
   Held held;
   for (int i = 8; i >= 1; --i) held.h = heaps::Insert(held.h, {static_cast<double>(i), true});
   EXPECT_EQ(held.h->Size, 8);
-  memory_stream::Memory_Stream before;
+  memory_streams::Memory_Stream before;
   heaps::Put(before, held.h);
   held.h = heaps::Insert(held.h, {9, false});
   EXPECT_EQ(held.h->Size, 16);
   EXPECT_EQ(heaps::Length(held.h), 9);
-  memory_stream::Memory_Stream after;
+  memory_streams::Memory_Stream after;
   heaps::Put(after, held.h);
   EXPECT_EQ(after.Output(), before.Output().substr(0, before.Output().size() - 1) + ",9BW\n");
   EXPECT_EQ(Drain(held.h), "1WB 2WB 3WB 4WB 5WB 6WB 7WB 8WB 9BW");
@@ -120,7 +120,7 @@ TEST(Heaps, Resize_Keeps_The_Items_That_Fit) {
 
 TEST(Heaps, Put_Text) {
   Held held;
-  memory_stream::Memory_Stream empty;
+  memory_streams::Memory_Stream empty;
   heaps::Put(empty, held.h);
   EXPECT_EQ(empty.Output(), "null\n");
   held.h = heaps::Insert(held.h, {1, true});

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "render/glyph_images.hpp"
-#include "support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 
 namespace {
 
 using gray_images::Gray_Image_Record;
 
 std::string Written(const Gray_Image_Record& image) {
-  memory_stream::Memory_Stream out;
+  memory_streams::Memory_Stream out;
   pgm::Write_PGM(out, image);
   return out.Output();
 }
@@ -34,7 +34,7 @@ TEST(Pgm, Writes_Exact_Bytes_Top_Row_First) {
   // A glyph image is written like any gray image.
   glyph_images::Glyph_Image_Record glyph(2, 2);
   glyph.Pixels.assign(4, 191);
-  memory_stream::Memory_Stream out;
+  memory_streams::Memory_Stream out;
   pgm::Write_PGM(out, glyph);
   EXPECT_EQ(out.Output(), "P5 2 2 255\n\xbf\xbf\xbf\xbf");
 }
@@ -42,7 +42,7 @@ TEST(Pgm, Writes_Exact_Bytes_Top_Row_First) {
 TEST(Pgm, Read_Back_Equals_Written) {
   Gray_Image_Record image(5, 3);
   for (std::size_t i = 0; i < image.Pixels.size(); ++i) image.Pixels[i] = static_cast<uint8_t>(i * 17);
-  memory_stream::Memory_Stream in(Written(image));
+  memory_streams::Memory_Stream in(Written(image));
   const auto back = pgm::Read_PGM(in);
   EXPECT_TRUE(*back == image);
 
@@ -70,7 +70,7 @@ TEST(Pgm, Refusals) {
       {"P5 2 2 255\n\x01\x02\x03", "IO.END_ERROR", ""},
   };
   for (const Case& c : cases) {
-    memory_stream::Memory_Stream in(c.input);
+    memory_streams::Memory_Stream in(c.input);
     try {
       pgm::Read_PGM(in);
       ADD_FAILURE() << "no error for " << c.input;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_stream.hpp"
+#include "text/memory_streams.hpp"
 #include "support/pbm_art.hpp"
 
 namespace {
@@ -128,7 +128,7 @@ private:
 };
 
 Outline Traced(const std::vector<std::string>& rows) {
-  memory_stream::Memory_Stream input(pbm_art::Pbm(rows));
+  memory_streams::Memory_Stream input(pbm_art::Pbm(rows));
   const glyphs::Glyph g = read_pbm::Read_PBM(input);
   Outline outline;
   for (lists::Node<glyphs::Path> p = glyphs::Paths(g) ? glyphs::Paths(g)->First : nullptr; p != nullptr;
@@ -174,7 +174,7 @@ TEST(Read_PBM, GivesTheOutlineOfThePlainSweepOnWorstCases) {
 }
 
 TEST(Read_PBM, FrameIsTheBitmapAndWhiteGivesNoPaths) {
-  memory_stream::Memory_Stream input(pbm_art::Pbm({".....", "....."}));
+  memory_streams::Memory_Stream input(pbm_art::Pbm({".....", "....."}));
   const glyphs::Glyph g = read_pbm::Read_PBM(input);
   EXPECT_EQ(lists::Length(glyphs::Paths(g)), 0);
   EXPECT_EQ(glyphs::Frame(g).High.X, 5);
@@ -185,7 +185,7 @@ TEST(Read_PBM, FrameIsTheBitmapAndWhiteGivesNoPaths) {
 TEST(Read_PBM, HandsEachPathOnAsItCloses) {
   // The hole closes at the boundary below the middle row, the outer square at
   // the bottom; the hook may replace what is added to the glyph.
-  memory_stream::Memory_Stream input(pbm_art::Pbm({"###", "#.#", "###"}));
+  memory_streams::Memory_Stream input(pbm_art::Pbm({"###", "#.#", "###"}));
   std::vector<std::int64_t> lengths;
   const glyphs::Glyph g = read_pbm::Read_PBM(input, [&](glyphs::Path p) {
     lengths.push_back(lists::Length(p));
