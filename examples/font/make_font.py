@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Builds an OpenType font from the traced EPS glyphs with FontForge's Python module.
 
-    make_font.py TABLE EPS_DIR FONT.otf
+    make_font.py TABLE EPS_DIR VERSION_LINE FONT.otf
 
-TABLE is the glyph table (name, staff height, centre x, centre y; tab separated,
-one header line); EPS_DIR holds NAME.eps for every name, as inktrace wrote it.
+TABLE is the glyph table (see glyph_table.py); EPS_DIR holds NAME.eps for
+every name, as inktrace wrote it; VERSION_LINE is what `inktrace -v` prints
+(the font takes the programs' version).
 
-Units: inktrace writes 400 units per staff height. The font follows the usual
-convention of music fonts, one em = one staff height, with an em of 1000
-units, so every outline is scaled by 1000 / 400 = 2.5 about its origin. The
-origin stays the centre given to inktrace; the advance width is the right edge
-of the outline. Glyphs are encoded from U+E000 (Private Use Area) in table
-order and carry the table's names.
+Units: inktrace writes glyphs::Units_Per_Staff_Height units per staff height
+(glyph_table.py reads the number from the C++ header). The font follows the
+usual convention of music fonts, one em = one staff height, with an em of
+1000 units, so every outline is scaled by 1000 / that number about its origin.
+The origin stays the centre given to inktrace; the advance width is the right
+edge of the outline. Each glyph carries the table's name and sits at the code
+point the table gives it.
 """
 
 import math
@@ -26,10 +28,6 @@ import glyph_table  # noqa: E402
 import psMat
 
 EM = glyph_table.EM
-SCALE = glyph_table.SCALE
-FIRST_CODE_POINT = 0xE000
-
-
 
 
 def without_repeated_start(layer):
@@ -50,32 +48,38 @@ def without_repeated_start(layer):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 5:
         sys.exit(__doc__)
-    table, eps_dir, font_path = argv[1:]
+    table, eps_dir, version_line, font_path = argv[1:]
+    try:
+        glyphs = glyph_table.read_table(table)
+        version = glyph_table.read_version(version_line)
+        scale = glyph_table.font_scale()
+    except glyph_table.TableError as error:
+        sys.exit("make_font.py: %s" % error)
     font = fontforge.font()
     font.em = EM
     font.ascent = 800
     font.descent = 200
     font.encoding = "UnicodeFull"
-    font.fontname = "InkGlyphs-Regular"
-    font.familyname = "Ink Glyphs"
-    font.fullname = "Ink Glyphs Regular"
+    font.fontname = glyph_table.FONT_NAME
+    font.familyname = glyph_table.FONT_FAMILY
+    font.fullname = glyph_table.FONT_FAMILY + " Regular"
+    font.version = version
     # An explicit, empty .notdef: the one FontForge adds on its own is wider
     # than the advance maximum it writes.
     font.createChar(-1, ".notdef").width = EM // 4
-    names = glyph_table.read_names(table)
-    for index, name in enumerate(names):
-        glyph = font.createChar(FIRST_CODE_POINT + index, name)
-        glyph.importOutlines(os.path.join(eps_dir, name + ".eps"))
+    for entry in glyphs:
+        glyph = font.createChar(entry.code_point, entry.name)
+        glyph.importOutlines(os.path.join(eps_dir, entry.name + ".eps"))
         glyph.foreground = without_repeated_start(glyph.foreground)
-        glyph.transform(psMat.scale(SCALE))
+        glyph.transform(psMat.scale(scale))
         glyph.correctDirection()
         if glyph.foreground.isEmpty():
-            sys.exit("%s: the outline is empty" % name)
+            sys.exit("%s: the outline is empty" % entry.name)
         glyph.width = max(0, math.ceil(glyph.boundingBox()[2]))
     font.generate(font_path)
-    print("%s: %d glyphs" % (font_path, len(names)))
+    print("%s: %d glyphs" % (font_path, len(glyphs)))
     return 0
 
 

@@ -7,10 +7,12 @@
 
 Each glyph is drawn in staff spaces (a quarter of the staff height), y up,
 with its origin where the font wants it: the left edge of a notehead or an
-accidental on the line through its middle, the curl's centre on its line.
+accidental on the line through its middle, the G clef's left edge on the G
+line, the curl's centre on its line.
 The bitmap covers a fixed box around the origin, so the centre given to
 inktrace (pixels from the left and from the top) follows from the box and the
-staff height alone; --table prints it. Only the standard library is used.
+staff height alone; --table prints it (with the code point column empty: the
+names are the standard ones, or the curl's, which has none). Only the standard library is used.
 """
 
 import math
@@ -168,6 +170,34 @@ def clef_curl(canvas):
     canvas.stroke(points, widths)
 
 
+def g_clef(canvas):
+    # One pen stroke: out of the spiral about the G line, up into the loop
+    # above the staff, down the stem across the spiral, and a hook ending in a
+    # ball.
+    centre_x, centre_y = 1.3, 0.1
+    points, widths = [], []
+    steps = 72
+    for i in range(steps + 1):
+        # From inside, clockwise, one and a half turns out to the left side.
+        theta = -3.0 * math.pi * i / steps
+        radius = 0.18 + 0.92 * i / steps
+        points.append((centre_x + radius * math.cos(theta), centre_y + radius * math.sin(theta)))
+        # Thick on the outer left, thin at the top and the bottom.
+        widths.append(0.08 + 0.28 * max(0.0, -math.cos(theta)) * i / steps)
+    parts = [
+        ((0.4, 1.35), (2.2, 2.0), (2.0, 3.6), 0.36, 0.12),
+        ((1.9, 4.6), (1.1, 4.8), (1.15, 3.8), 0.12, 0.1),
+        ((1.2, 2.2), (1.55, 0.5), (1.6, -1.9), 0.1, 0.17),
+        ((1.65, -2.7), (0.6, -2.9), (0.6, -2.2), 0.17, 0.1),
+    ]
+    for c1, c2, end, width_start, width_end in parts:
+        piece = bezier(points[-1], c1, c2, end, 30)
+        points += piece[1:]
+        widths += [width_start + (width_end - width_start) * i / 30 for i in range(1, 31)]
+    canvas.stroke(points, widths)
+    canvas.ellipse(0.86, -2.2, 0.3, 0.3, 0)
+
+
 # name: (drawing, box x0 x1 y0 y1 in staff spaces around the origin)
 GLYPHS = {
     "noteheadBlack": (notehead_black, (0.0, 1.32, -0.52, 0.52)),
@@ -176,6 +206,7 @@ GLYPHS = {
     "restQuarter": (rest_quarter, (0.0, 1.08, -1.6, 1.6)),
     "accidentalSharp": (accidental_sharp, (0.0, 1.08, -1.4, 1.4)),
     "accidentalFlat": (accidental_flat, (0.0, 0.92, -0.68, 1.8)),
+    "gClef": (g_clef, (0.0, 2.8, -3.0, 4.8)),
     "clefCurl": (clef_curl, (-1.6, 1.6, -2.2, 3.0)),
 }
 
@@ -197,7 +228,7 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == "--table":
         height = float(argv[2])
-        print("name\theight\tcx\tcy")
+        print("name\theight\tcx\tcy\tcode point")
         for name, (_, (x0, _, _, y1)) in GLYPHS.items():
             space = height / 4
             print("%s\t%s\t%s\t%s" % (name, number(height), number(-x0 * space), number(y1 * space)))
