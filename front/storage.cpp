@@ -3,16 +3,26 @@
 namespace storage {
 
 namespace {
+std::mutex& Registry_Mutex() {
+  static std::mutex* const mutex = new std::mutex;
+  return *mutex;
+}
+
 std::vector<Pool_Base*>& Registry() {
   static std::vector<Pool_Base*>* const pools = new std::vector<Pool_Base*>;
   return *pools;
 }
 }  // namespace
 
-Pool_Base::Pool_Base() { Registry().push_back(this); }
+Pool_Base::Pool_Base() {
+  const std::lock_guard<std::mutex> lock(Registry_Mutex());
+  Registry().push_back(this);
+}
 
 void Release_All() {
+  const std::lock_guard<std::mutex> lock(Registry_Mutex());
   for (Pool_Base* pool : Registry()) pool->Drop_All();
+  Era.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace storage

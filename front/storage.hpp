@@ -1,15 +1,27 @@
-// storage: allocation of the objects that live until the process ends.
+// storage: allocation of the objects the outline is made of.
 //
 // Segments, list nodes, list records, glyphs and streams are made in great
-// numbers and released rarely or never. A Pool hands them out from large
-// chunks, so that one object costs no heap call; a released object goes on a
-// free list for reuse. Pools hold only trivially destructible types, and
-// their chunks stay reachable until the process ends. Release_All drops every
-// object of every pool at once: only for harnesses that run a whole pipeline
-// many times in one process (the fuzzers); every handle is invalid after it.
+// numbers. A Pool hands them out from large chunks, so that one object costs
+// no heap call; a released object goes on a free list for reuse. Pools hold
+// only trivially destructible types, and their chunks stay reachable until
+// the process ends (memory goes back to the pool, not to the system).
+//
+// Pools may be used from many threads at once, and an object may be released
+// by another thread than the one that made it. Each thread keeps its own free
+// list and carves its own chunk, so the common case takes no lock; a thread
+// that gathers many released objects hands them to the pool in one batch,
+// where any thread that runs dry takes them (the tracer's reading thread
+// makes the pixel outlines that its workers release).
+//
+// Release_All drops every object of every pool at once: only for harnesses
+// that run a whole pipeline many times in one process (the fuzzers), while no
+// other thread uses a pool; every handle is invalid after it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -45,6 +57,10 @@ protected:
 // Drops every object of every pool (see above).
 void Release_All();
 
+// Counts the calls of Release_All, so that each thread can tell that its own
+// free list and chunk are gone.
+inline std::atomic<std::uint64_t> Era{0};
+
 template <typename T>
 class Pool final : public Pool_Base {
   static_assert(std::is_trivially_destructible_v<T>, "pooled objects are never destroyed");
@@ -62,19 +78,23 @@ public:
   }
 
   void Delete(T* object) {
+    Local& local = Here();
     Slot* slot = reinterpret_cast<Slot*>(object);
     INK_POISON(slot, sizeof(Slot));
     INK_UNPOISON(&slot->next, sizeof(slot->next));
-    slot->next = free_;
+    slot->next = local.free;
     INK_POISON(&slot->next, sizeof(slot->next));
-    free_ = slot;
+    if (local.free == nullptr) local.tail = slot;
+    local.free = slot;
+    local.count += 1;
+    if (local.count >= Batch_Slots) Give_Back(local);
   }
 
   void Drop_All() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
     for (Slot* chunk : chunks_) ::operator delete(chunk, std::align_val_t(alignof(Slot)));
     chunks_.clear();
-    free_ = nullptr;
-    next_ = end_ = nullptr;
+    batches_.clear();
   }
 
 private:
@@ -83,31 +103,94 @@ private:
     alignas(T) unsigned char object[sizeof(T)];
   };
   static constexpr std::size_t Chunk_Slots = 4096;
+  static constexpr std::size_t Batch_Slots = 2048;
+
+  // A free list: its first and last slot and its length.
+  struct Batch {
+    Slot* Head;
+    Slot* Tail;
+    std::size_t Count;
+  };
+
+  // One thread's free list and the rest of the chunk it carves from.
+  struct Local {
+    Slot* free = nullptr;
+    Slot* tail = nullptr;
+    std::size_t count = 0;
+    Slot* next = nullptr;
+    Slot* end = nullptr;
+    std::uint64_t era = 0;
+    ~Local() {
+      // What a finished thread released is still there for the others.
+      if (count != 0 && era == Era.load(std::memory_order_relaxed)) Instance().Give_Back(*this);
+    }
+  };
 
   Pool() = default;
 
+  static Local& Here() {
+    thread_local Local local;
+    const std::uint64_t era = Era.load(std::memory_order_relaxed);
+    if (local.era != era) local = Local_Of(era);
+    return local;
+  }
+
+  static Local Local_Of(std::uint64_t era) {
+    Local fresh;
+    fresh.era = era;
+    return fresh;
+  }
+
+  void Give_Back(Local& local) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(Batch{local.free, local.tail, local.count});
+    }
+    local.free = local.tail = nullptr;
+    local.count = 0;
+  }
+
   void* Allocate() {
-    if (free_ != nullptr) {
-      Slot* slot = free_;
+    Local& local = Here();
+    // Carving needs no lock; the pool's batches are looked at only once the
+    // thread's chunk is used up.
+    if (local.free == nullptr && local.next == local.end) Refill(local);
+    if (local.free != nullptr) {
+      Slot* slot = local.free;
       INK_UNPOISON(&slot->next, sizeof(slot->next));
-      free_ = slot->next;
+      local.free = slot->next;
+      local.count -= 1;
+      if (local.free == nullptr) local.tail = nullptr;
       INK_UNPOISON(slot, sizeof(Slot));
       return slot;
     }
-    if (next_ == end_) {
+    if (local.next == local.end) {
       Slot* chunk = static_cast<Slot*>(
           ::operator new(Chunk_Slots * sizeof(Slot), std::align_val_t(alignof(Slot))));
-      chunks_.push_back(chunk);
-      next_ = chunk;
-      end_ = chunk + Chunk_Slots;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        chunks_.push_back(chunk);
+      }
+      local.next = chunk;
+      local.end = chunk + Chunk_Slots;
     }
-    return next_++;
+    return local.next++;
   }
 
+  // Takes a batch that other threads gave back, if there is one.
+  void Refill(Local& local) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (batches_.empty()) return;
+    const Batch b = batches_.back();
+    batches_.pop_back();
+    local.free = b.Head;
+    local.tail = b.Tail;
+    local.count = b.Count;
+  }
+
+  std::mutex mutex_;
   std::vector<Slot*> chunks_;
-  Slot* free_ = nullptr;
-  Slot* next_ = nullptr;
-  Slot* end_ = nullptr;
+  std::vector<Batch> batches_;
 };
 
 template <typename T, typename... Args>

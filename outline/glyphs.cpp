@@ -18,4 +18,12 @@ Path_List Paths(Glyph g) { return g->Paths; }
 
 void Add_Path(Glyph g, Path p) { g->Paths = lists::Append(g->Paths, p); }
 
+void Release_Path(Path p) {
+  while (!lists::Is_Empty(p)) {
+    const lines::Segment s = lists::Element_Of(lists::First_Node(p));
+    lists::Delete_Node(lists::Last_Node(p), lists::First_Node(p), p);
+    s->Release();
+  }
+}
+
 }  // namespace glyphs

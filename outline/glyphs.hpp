@@ -3,7 +3,8 @@
 // A Path is a list of segments; it is closed: its first segment starts at the
 // end point of its last one. A glyph also keeps the image it was last
 // rendered to (its render cache, kept by render_glyphs::Cached_Render).
-// Glyphs come from a storage pool and live until the process ends.
+// Glyphs come from a storage pool and live until the process ends; a path
+// that is no longer needed can be given back whole with Release_Path.
 #pragma once
 
 #include "outline/lines.hpp"
@@ -41,5 +42,8 @@ void Set_Frame(Glyph g, Real x1, Real y1, Real x2, Real y2);
 Real Height(Glyph g);
 Path_List Paths(Glyph g);
 void Add_Path(Glyph g, Path p);
+// Releases every segment, node and the record of P, which nothing else may
+// refer to any more.
+void Release_Path(Path p);
 
 }  // namespace glyphs

@@ -197,6 +197,30 @@ Real Curve_Fitter::Error(Segment before, Segment first, Segment second) {
   return entry.Error;
 }
 
+Curve_Fitter::Entry* Curve_Fitter::Find(Segment first) {
+  if (table_.empty()) return nullptr;
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = Slot_Of(first, mask);
+  while (table_[i].Generation == generation_) {
+    if (table_[i].First == first) return &table_[i];
+    i = (i + 1) & mask;
+  }
+  return nullptr;
+}
+
+void Curve_Fitter::Retire(Segment before, Segment s, Segment after) {
+  // A remembered fit names its segment's neighbours at the time it was made;
+  // a neighbour changes only by leaving the path, so only the fits of S and
+  // of its neighbours now can name S.
+  if (Entry* e = Find(s)) e->Before = e->After = nullptr;
+  if (Entry* e = Find(before); e != nullptr && e->After == s) e->Before = e->After = nullptr;
+  if (Entry* e = Find(after); e != nullptr && e->Before == s) e->Before = e->After = nullptr;
+  for (Recent& r : recent_) {
+    if (r.Before == s || r.First == s || r.After == s) r = Recent{};
+  }
+  s->Release();
+}
+
 cubics::Cubic_Points Curve_Fitter::Curve(Segment before, Segment first, Segment second) {
   for (const Recent& r : recent_) {
     if (r.Before == before && r.First == first && r.After == second) return r.Curve;
@@ -221,8 +245,11 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
     const Real error2 = Error(sb, sc, sd);
     if (error1 <= tolerance && error2 > error1) {
       const cubics::Cubic_Points k = Curve(sa, sb, sc);
-      lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
+      const Segment merged = cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2);
+      lists::Set_Element(c, merged);
       lists::Delete_Node(a, b, path);
+      Retire(sa, sb, sc);
+      Retire(sb, sc, sd);
       b = c;
       c = d;
       d = Ring_Next(d, path);
@@ -232,6 +259,9 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       lists::Set_Element(c, cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2));
       Node e = lists::Delete_Node(c, d, path);
       if (e == nullptr) e = lists::First_Node(path);
+      const Segment se = lists::Element_Of(e);
+      Retire(sb, sc, sd);
+      Retire(sc, sd, se);
       // The window becomes (B, C, E, node after E).
       a = b;
       b = c;

@@ -7,7 +7,10 @@
 // the last merge, or when two segments are left. A fit depends only on its
 // start point and its two segments, never on the tolerance, so a Curve_Fitter
 // remembers fits across window steps and across passes; the outline is the
-// same as with every fit computed afresh.
+// same as with every fit computed afresh. The two segments a merge replaces
+// are released at once: the fits remembered with them are forgotten first,
+// so that a new segment made at a released one's address cannot meet a fit
+// of the old one.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,7 @@ public:
   void Clear() {
     generation_ += 1;
     count_ = 0;
+    recent_[0] = recent_[1] = Recent{};
   }
 
 private:
@@ -54,6 +58,11 @@ private:
     Real Error = 0.0;
   };
   Real Error(Segment before, Segment first, Segment second);
+  // The remembered entry of FIRST, or null.
+  Entry* Find(Segment first);
+  // Forgets every fit that depends on S, which left the path between
+  // BEFORE and AFTER, and releases S.
+  void Retire(Segment before, Segment s, Segment after);
   // The curve of a pair, from the last two fits when it is one of them.
   cubics::Cubic_Points Curve(Segment before, Segment first, Segment second);
   void Grow();

@@ -35,8 +35,7 @@ struct Open_Path {
 
 class Tracer {
 public:
-  Tracer(glyphs::Glyph glyph, const std::function<Path(Path)>* finish)
-      : glyph_(glyph), finish_(finish) {}
+  explicit Tracer(const std::function<void(Path)>& closed) : closed_(closed) {}
 
   std::vector<std::int32_t> Changes;
 
@@ -151,12 +150,16 @@ private:
   }
 
   void Finish(Path path) {
-    if (finish_ != nullptr && *finish_) path = (*finish_)(path);
-    glyphs::Add_Path(glyph_, path);
+    paths_ += 1;
+    closed_(path);
   }
 
-  glyphs::Glyph glyph_;
-  const std::function<Path(Path)>* finish_;
+public:
+  std::int64_t Paths() const { return paths_; }
+
+private:
+  const std::function<void(Path)>& closed_;
+  std::int64_t paths_ = 0;
   End_List ends_ = nullptr;
   std::size_t next_change_ = 0;
   std::int32_t y_ = 0;
@@ -191,29 +194,34 @@ void Row_Changes(const pbm::Bit_Row& row, std::int32_t width, std::vector<std::i
   if (black) changes.push_back(width);
 }
 
-glyphs::Glyph Trace(pipes::Byte_Stream& stream, const std::function<Path(Path)>* finish) {
+}  // namespace
+
+std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
+                         const std::function<void(Path)>& closed) {
   const pbm::Size size = pbm::Read_Header(stream);
-  glyphs::Glyph glyph = glyphs::New_Glyph();
-  glyphs::Set_Frame(glyph, 0, 0, size.Width, size.Height);
+  sized(size);
   const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size.Width)));
-  Tracer tracer(glyph, finish);
+  Tracer tracer(closed);
   for (std::int32_t y = size.Height; y >= 1; --y) {
     pbm::Read_Row(stream, *row);
     Row_Changes(*row, size.Width, tracer.Changes);
     tracer.Scan_Boundary(y);
   }
   tracer.Scan_Boundary(0);
+  return tracer.Paths();
+}
+
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream, const std::function<Path(Path)>& finish) {
+  const glyphs::Glyph glyph = glyphs::New_Glyph();
+  Trace_Paths(
+      stream,
+      [&](pbm::Size size) { glyphs::Set_Frame(glyph, 0, 0, size.Width, size.Height); },
+      [&](Path path) { glyphs::Add_Path(glyph, finish ? finish(path) : path); });
   return glyph;
 }
 
-}  // namespace
-
-glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream) { return Trace(stream, nullptr); }
+glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream) { return Read_PBM(stream, nullptr); }
 
 glyphs::Glyph Read_PBM() { return Read_PBM(*pipes::Standard_Input_Stream()); }
-
-glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream, const std::function<Path(Path)>& finish) {
-  return Trace(stream, &finish);
-}
 
 }  // namespace read_pbm

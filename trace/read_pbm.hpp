@@ -8,12 +8,15 @@
 // on the right of every path, added in the order in which they close. Header
 // and raster errors (pbm::Expect_P4, errors::Range_Error, errors::End_Error)
 // pass through; no partial glyph survives them. Memory: one raster row plus
-// the outline.
+// the open paths, and the outline where a glyph is made.
 #pragma once
 
 #include <functional>
 
+#include <cstdint>
+
 #include "outline/glyphs.hpp"
+#include "raster/pbm.hpp"
 #include "text/pipes.hpp"
 
 namespace read_pbm {
@@ -23,9 +26,15 @@ glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream);
 glyphs::Glyph Read_PBM();
 
 // As Read_PBM, but hands each path to FINISH as soon as it is closed, and
-// adds the path FINISH returns to the glyph. Lets a caller rework the paths
-// while the rest of the bitmap is still being traced.
+// adds the path FINISH returns to the glyph (FINISH may be empty).
 glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream,
                        const std::function<glyphs::Path(glyphs::Path)>& finish);
+
+// The sweep alone, without a glyph: reads the header and tells SIZED the
+// bitmap's size, then hands each path to CLOSED as soon as it is closed, in
+// the order in which they close (the order of a glyph's paths); CLOSED owns
+// the path from then on. Returns the number of paths.
+std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
+                         const std::function<void(glyphs::Path)>& closed);
 
 }  // namespace read_pbm

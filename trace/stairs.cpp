@@ -30,6 +30,54 @@ bool Short_Midpoint(Vector a, Vector b, Real tolerance, Vector& midpoint) {
 
 }  // namespace
 
+namespace {
+
+// Moves the vertex of node N to P: a straight segment is moved in place (its
+// chord measured again when needed); another kind is replaced by a new
+// straight segment.
+void Move_Vertex(Node n, Vector p) {
+  const Segment s = lists::Element_Of(n);
+  if (!s->Is_Cubic()) {
+    s->End_Point = p;
+    s->Chord_Length = 0.0;
+  } else {
+    lists::Set_Element(n, straights::New_Straight(p));
+  }
+}
+
+// Deletes node N and gives back its segment, which only N refers to.
+void Delete_Vertex(Node predecessor, Node n, glyphs::Path& path) {
+  const Segment s = lists::Element_Of(n);
+  lists::Delete_Node(predecessor, n, path);
+  s->Release();
+}
+
+// Twice the signed area of the polygon fed point by point, with the first
+// point repeated at the end.
+class Shoelace {
+public:
+  void Add(Vector p) {
+    if (empty_) {
+      first_ = p;
+      empty_ = false;
+    } else {
+      sum_ += last_.X * p.Y - p.X * last_.Y;
+    }
+    last_ = p;
+  }
+  Real Twice_Area() const {
+    if (empty_) return 0.0;
+    return sum_ + (last_.X * first_.Y - first_.X * last_.Y);
+  }
+
+private:
+  Vector first_{}, last_{};
+  Real sum_ = 0.0;
+  bool empty_ = true;
+};
+
+}  // namespace
+
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
   if (lists::Is_Empty(path)) return path;
   const Node last = lists::Last_Node(path);
@@ -38,7 +86,7 @@ glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
   Vector a = lists::Element_Of(last)->End_Point;
   bool a_is_wrap = true;
   bool wrap_short = false;
-  Segment final_value = lists::Element_Of(last);
+  Vector final_point = a;
   bool pending = false;
 
   Node b_node = lists::First_Node(path);
@@ -47,18 +95,17 @@ glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
     Vector midpoint;
     bool deleted = false;
     if (Short_Midpoint(a, b, tolerance, midpoint)) {
-      const Segment m = straights::New_Straight(midpoint);
-      lists::Set_Element(b_node, m);
+      Move_Vertex(b_node, midpoint);
       if (a_is_wrap) {
-        final_value = m;
+        final_point = midpoint;
         wrap_short = true;
       } else {
-        lists::Set_Element(a_node, m);
+        Move_Vertex(a_node, midpoint);
       }
       pending = true;
     } else if (pending) {
       // A's node holds the same point as its predecessor.
-      lists::Delete_Node(predecessor, a_node, path);
+      Delete_Vertex(predecessor, a_node, path);
       deleted = true;
       pending = false;
     }
@@ -71,11 +118,37 @@ glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
   }
 
   if (pending && !wrap_short) {
-    lists::Delete_Node(predecessor, last, path);
-  } else {
-    lists::Set_Element(last, final_value);
+    Delete_Vertex(predecessor, last, path);
+  } else if (wrap_short) {
+    Move_Vertex(last, final_point);
   }
   return path;
+}
+
+bool Collapses(glyphs::Path path, Real tolerance) {
+  if (lists::Is_Empty(path)) return false;
+  // Each vertex ends at the midpoint of its outgoing edge when that is
+  // short, else at the midpoint of its incoming one when that is, else where
+  // it is; the vertices Remove_Path_Stairs deletes repeat their predecessor,
+  // which adds no area.
+  Shoelace before;
+  Shoelace after;
+  const Node first = lists::First_Node(path);
+  Vector in_midpoint{};
+  bool in_short = Short_Midpoint(lists::Last_Element(path)->End_Point,
+                                 lists::Element_Of(first)->End_Point, tolerance, in_midpoint);
+  for (Node n = first; n != nullptr; n = lists::Next_Node(n)) {
+    const Vector v = lists::Element_Of(n)->End_Point;
+    const Node next = lists::Next_Node(n);
+    const Vector w = lists::Element_Of(next != nullptr ? next : first)->End_Point;
+    Vector out_midpoint{};
+    const bool out_short = Short_Midpoint(v, w, tolerance, out_midpoint);
+    before.Add(v);
+    after.Add(out_short ? out_midpoint : in_short ? in_midpoint : v);
+    in_short = out_short;
+    in_midpoint = out_midpoint;
+  }
+  return std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5;
 }
 
 void Remove_Stairs(glyphs::Glyph g, Real tolerance) {

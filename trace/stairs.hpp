@@ -5,8 +5,13 @@
 // at most the tolerance, zero included) is replaced by one vertex at its
 // midpoint; a vertex that touches a short edge disappears. All tests use the
 // vertex positions as they were before the pass. Works in place in one
-// forward pass with constant extra memory; midpoints are new straight
-// segments.
+// forward pass with constant extra memory: a straight segment whose vertex
+// moves is moved itself, and the segments of deleted vertices are released.
+//
+// Collapses tells, without changing the path, whether stair removal would
+// leave a path that encloses at least one square pixel with less than a
+// quarter of one: a stroke one or two pixels thick, drawn on its own, that
+// would vanish from the glyph.
 #pragma once
 
 #include "outline/glyphs.hpp"
@@ -15,5 +20,6 @@ namespace stairs {
 
 void Remove_Stairs(glyphs::Glyph g, real_numbers::Real tolerance);
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, real_numbers::Real tolerance);
+bool Collapses(glyphs::Path path, real_numbers::Real tolerance);
 
 }  // namespace stairs
