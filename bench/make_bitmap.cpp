@@ -1,16 +1,20 @@
 // make_bitmap: writes a generated P4 bitmap on standard output, for the
-// benchmarks and the worst-case tests.
+// benchmarks.
 //
 //   make_bitmap page WIDTH HEIGHT     many filled shapes with holes and slants
 //   make_bitmap shape WIDTH HEIGHT    one large curly shape
 //   make_bitmap checker WIDTH HEIGHT  a checkerboard of single pixels
 //   make_bitmap noise WIDTH HEIGHT    random pixels, half of them black
+//   make_bitmap tile WIDTH HEIGHT GLYPH.pbm...
+//                                     the given P4 bitmaps, picked at random,
+//                                     laid out in rows like a sheet of symbols
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,21 +76,111 @@ bool Curl(double x, double y, double w, double h) {
   return spiral || bar || ball;
 }
 
+// A P4 bitmap held whole, its spare bits in each row's last byte cleared.
+struct Bitmap {
+  int width = 0, height = 0;
+  std::size_t bytes = 0;
+  std::vector<unsigned char> bits;
+};
+
+bool Read_Bitmap(const char* name, Bitmap& b) {
+  std::ifstream in(name, std::ios::binary);
+  std::string magic;
+  in >> magic;
+  auto number = [&in](int& value) {
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+    return static_cast<bool>(in >> value);
+  };
+  if (magic != "P4" || !number(b.width) || !number(b.height) || b.width <= 0 || b.height <= 0) return false;
+  in.get();  // the one white-space character before the raster
+  b.bytes = (static_cast<std::size_t>(b.width) + 7) / 8;
+  b.bits.resize(b.bytes * static_cast<std::size_t>(b.height));
+  if (!in.read(reinterpret_cast<char*>(b.bits.data()), static_cast<std::streamsize>(b.bits.size()))) return false;
+  if (b.width % 8 != 0) {
+    const auto mask = static_cast<unsigned char>(0xFF << (8 - b.width % 8));
+    for (int y = 0; y < b.height; ++y) b.bits[(static_cast<std::size_t>(y) + 1) * b.bytes - 1] &= mask;
+  }
+  return true;
+}
+
+// Lays the glyphs out band by band and writes each band as it is made, so
+// memory stays one row and the glyphs whatever the page size. Glyphs start on
+// whole bytes, which makes placing one a byte copy.
+void Write_Tiles(int width, int height, const std::vector<Bitmap>& glyphs, Random& random) {
+  const int gap = 24;
+  const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<unsigned char> row(bytes);
+  struct Placed {
+    const Bitmap* glyph;
+    std::size_t byte;
+    int top;
+  };
+  std::vector<Placed> band;
+  const Bitmap* next = &glyphs[random.Next() % glyphs.size()];
+  int y = 0;
+  while (y < height) {
+    band.clear();
+    int band_height = 0;
+    int x = gap;
+    while (x + next->width + gap <= width || band.empty()) {
+      band.push_back({next, static_cast<std::size_t>(x) / 8, 0});
+      band_height = std::max(band_height, next->height);
+      x = (x + next->width + gap + 7) / 8 * 8;
+      next = &glyphs[random.Next() % glyphs.size()];
+      if (x >= width) break;
+    }
+    // Centred on the band's middle line; the last band that fits ends the page.
+    if (y + gap + band_height > height && y > 0) break;
+    for (Placed& p : band) p.top = (band_height - p.glyph->height) / 2;
+    const int rows = std::min(gap + band_height, height - y);
+    for (int r = 0; r < rows; ++r) {
+      std::memset(row.data(), 0, bytes);
+      const int inner = r - gap;
+      for (const Placed& p : band) {
+        const int gy = inner - p.top;
+        if (gy < 0 || gy >= p.glyph->height) continue;
+        const unsigned char* source = &p.glyph->bits[static_cast<std::size_t>(gy) * p.glyph->bytes];
+        const std::size_t n = p.byte < bytes ? std::min(p.glyph->bytes, bytes - p.byte) : 0;
+        for (std::size_t i = 0; i < n; ++i) row[p.byte + i] |= source[i];
+      }
+      if (width % 8 != 0) row[bytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
+      std::fwrite(row.data(), 1, bytes, stdout);
+    }
+    y += rows;
+  }
+  std::memset(row.data(), 0, bytes);
+  for (; y < height; ++y) std::fwrite(row.data(), 1, bytes, stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: make_bitmap page|shape|checker|noise WIDTH HEIGHT\n");
+  const std::string kind = argc > 1 ? argv[1] : "";
+  if (argc < 4 || (argc != 4 && kind != "tile") || (kind == "tile" && argc < 5)) {
+    std::fprintf(stderr,
+                 "usage: make_bitmap page|shape|checker|noise WIDTH HEIGHT\n"
+                 "       make_bitmap tile WIDTH HEIGHT GLYPH.pbm...\n");
     return 1;
   }
-  const std::string kind = argv[1];
   const int width = std::atoi(argv[2]);
   const int height = std::atoi(argv[3]);
   if (width <= 0 || height <= 0) return 1;
+  Random random{0x9E3779B97F4A7C15ull};
+  if (kind == "tile") {
+    std::vector<Bitmap> glyphs(static_cast<std::size_t>(argc - 4));
+    for (int i = 4; i < argc; ++i) {
+      if (!Read_Bitmap(argv[i], glyphs[static_cast<std::size_t>(i - 4)])) {
+        std::fprintf(stderr, "make_bitmap: %s: not a P4 bitmap\n", argv[i]);
+        return 1;
+      }
+    }
+    std::printf("P4\n%d %d\n", width, height);
+    Write_Tiles(width, height, glyphs, random);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   std::printf("P4\n%d %d\n", width, height);
   const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
   std::vector<unsigned char> row(bytes);
-  Random random{0x9E3779B97F4A7C15ull};
 
   const int cell = 500;
   const int columns = (width + cell - 1) / cell;
