@@ -45,7 +45,7 @@ void Report_Not_Alone(int index) {
 }
 
 void Show_Version(const std::string& name) {
-  std::cout << name << " v0.1 " << Web_Address << '\n';
+  std::cout << name << " v" INK_VERSION " " << Web_Address << '\n';
   Set_Exit_Status(0);
 }
 

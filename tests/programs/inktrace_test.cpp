@@ -75,62 +75,38 @@ TEST(Inktrace, AllWhiteBitmapIsAFailureWithoutOutput) {
   EXPECT_EQ(quiet.Err, "");
 }
 
-TEST(Inktrace, CommandLineErrorsStopBeforeReading) {
-  const std::string try_help = "inktrace: Try --help for more information.\n";
+// The whole of standard error and output for each kind of failure; the
+// malformed input tables hold the many inputs of each kind.
+TEST(Inktrace, ErrorsAreReportedInTheirForm) {
   struct Case {
+    const char* name;
     std::vector<std::string> args;
+    std::string input;
     std::string err;
   } cases[] = {
-      {{"10", "20"}, "inktrace: Too few command line arguments.\n" + try_help},
-      {{}, "inktrace: Too few command line arguments.\n" + try_help},
-      {{"-x", "10", "20", "30"}, "inktrace: Option -x is invalid.\n" + try_help},
-      {{"-q", "-v"}, "inktrace: Command line parameter -v can only be used alone.\n" + try_help},
-      {{"1", "--help", "2", "3"},
-       "inktrace: Command line parameter --help can only be used alone.\n" + try_help},
-      // The last three arguments are always the parameters: "-x" reads as 0.
-      {{"-x", "10", "20"}, "inktrace: Staff height must be a non-zero number.\n"},
-      {{"0", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
-      {{"abc", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
-      {{"-", "1", "1"}, "inktrace: Staff height must be a non-zero number.\n"},
-      {{".00000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-        "000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
-        "1", "1"},
+      {"a usage error points to the help", {"-x", "10", "20", "30"}, Ring,
+       "inktrace: Option -x is invalid.\ninktrace: Try --help for more information.\n"},
+      {"a parameter error stops before reading", {"abc", "1", "1"}, Ring,
        "inktrace: Staff height must be a non-zero number.\n"},
-      {{"40", std::string(1000, '9'), "1"}, "inktrace: Center must be a finite number.\n"},
-      {{"40", "1", std::string(400, '7')}, "inktrace: Center must be a finite number.\n"},
+      {"an input error follows the progress line", {"400", "0", "0"}, "P4\n12",
+       "inktrace: reading PBM from standard input\n\nraised IO.END_ERROR : unexpected end of "
+       "input\n"},
+      {"quiet leaves the report alone", {"-q", "400", "0", "0"}, "P4\n0 5\n",
+       "\nraised CHECKS.RANGE_ERROR : header width is 0\n"},
   };
   for (const Case& c : cases) {
-    // The input would be traced if it were read.
-    const auto run = Trace(c.args, Ring);
-    EXPECT_EQ(run.Status, 1) << c.err;
-    EXPECT_EQ(run.Out, "") << c.err;
-    EXPECT_EQ(run.Err, c.err);
+    const auto run = Trace(c.args, c.input);
+    EXPECT_EQ(run.Status, 1) << c.name;
+    EXPECT_EQ(run.Out, "") << c.name;
+    EXPECT_EQ(run.Err, c.err) << c.name;
   }
 }
 
-TEST(Inktrace, HelpAndVersionGoToStandardOutput) {
+TEST(Inktrace, VersionGoesToStandardOutput) {
   const auto version = Trace({"--version"}, "");
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out, "inktrace v0.1 https://example.org/inktools\n");
+  EXPECT_EQ(version.Out, "inktrace v" INK_VERSION " https://example.org/inktools\n");
   EXPECT_EQ(version.Err, "");
-  const auto help = Run_Program(INKTRACE_PATH, {"-h"}, "");
-  EXPECT_EQ(help.Status, 0);
-  EXPECT_EQ(help.Err, "");
-  EXPECT_EQ(help.Out, Lines({"Usage: inktrace [options] <height> <cx> <cy>", "",
-                             "Read a PBM (Portable Bitmap) from standard input.",
-                             "Create an EPS (Encapsulated PostScript) from it.",
-                             "Perform some optimization, write to standard output.", "",
-                             "Parameters:", "<height>        Staff height in pixels.",
-                             "<cx>            Pixels from left to center.",
-                             "<cy>            Pixels from top to center.", "", "Options:",
-                             "-v, --version   Display version information and exit.",
-                             "-h, --help      Display this help and exit.",
-                             "-q, --quiet     Quiet operation, don't show actions.",
-                             "-p, --pixels    Don't remove pixel stairs, implies -s.",
-                             "-s, --straight  Don't create cubic bezier curves.",
-                             "-d, --debug     Add debugging markers in EPS output."}));
 }
 
 std::string Eps(const std::string& box, const std::vector<std::string>& paths,
@@ -208,36 +184,6 @@ TEST(Inktrace, StairsAndCurvesReworkTheOutline) {
                                       "1.66666 1.99999 1.33333 2 .99999 1.5 curveto",
                                       "3 0 moveto", ".5 -.49999 -.5 .49999 0 3 curveto",
                                       "2.5 3.5 3.5 2.5 3 0 curveto"}));
-}
-
-TEST(Inktrace, MalformedInputIsReported) {
-  const std::string start = "inktrace: reading PBM from standard input\n\nraised ";
-  struct Case {
-    const char* name;
-    std::string input;
-    std::string raised;
-  } cases[] = {
-      {"empty input", "", "IO.END_ERROR : unexpected end of input"},
-      {"header cut inside a number", "P4\n12", "IO.END_ERROR : unexpected end of input"},
-      {"no separator after the height", "P4 1 1", "IO.END_ERROR : unexpected end of input"},
-      {"raster one byte short", std::string("P4\n9 2\n\xff\x80\xff", 10),
-       "IO.END_ERROR : raster ends inside a row"},
-      {"ASCII bitmap", "P1\n1 1\n1\n", "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P1\""},
-      {"graymap", "P5\n1 1\n255\n\x00",
-       "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P5\""},
-      {"width 0", "P4\n0 5\n", "CHECKS.RANGE_ERROR : header width is 0"},
-      {"height 0", "P4\n5 0\n", "CHECKS.RANGE_ERROR : header height is 0"},
-      {"number above 2147483647", "P4\n2147483648 1\n",
-       "CHECKS.RANGE_ERROR : header number above 2147483647"},
-      {"huge width without a raster", "P4\n2147483647 2147483647\n",
-       "IO.END_ERROR : raster ends inside a row"},
-  };
-  for (const Case& c : cases) {
-    const auto run = Trace({"400", "0", "0"}, c.input);
-    EXPECT_EQ(run.Status, 1) << c.name;
-    EXPECT_EQ(run.Out, "") << c.name;
-    EXPECT_EQ(run.Err, start + c.raised + "\n") << c.name;
-  }
 }
 
 TEST(Inktrace, CommentsInTheHeaderAreSkipped) {

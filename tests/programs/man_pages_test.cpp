@@ -1,6 +1,7 @@
-// The man pages: they render without warnings, they document the options the
-// programs really have, and an install puts both programs and both pages in
-// place.
+// The help texts and the man pages: the help is the golden text, the pages
+// (as configured into the build) render without warnings, carry the
+// project's version and document the options the programs really have, and
+// an install puts both programs and both pages in place.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,15 +21,41 @@ using run_program::Run_Program;
 
 struct Page {
   const char* Program;
-  const char* File;
+  const char* Name;
 };
 
 const Page Pages[] = {
-    {INKTRACE_PATH, "inktrace.1"},
-    {INKRENDER_PATH, "inkrender.1"},
+    {INKTRACE_PATH, "inktrace"},
+    {INKRENDER_PATH, "inkrender"},
 };
 
-std::string Page_Path(const Page& page) { return std::string(SOURCE_DIR) + "/man/" + page.File; }
+std::string Page_Path(const Page& page) { return std::string(MAN_DIR) + "/" + page.Name + ".1"; }
+
+std::string Golden_Help(const Page& page) {
+  return run_program::Read_File(std::string(FIXTURE_DIR) + "/help/" + page.Name + ".txt");
+}
+
+TEST(Help, Is_The_Golden_Text) {
+  for (const Page& page : Pages) {
+    for (const char* option : {"-h", "--help"}) {
+      SCOPED_TRACE(std::string(page.Name) + " " + option);
+      const auto help = Run_Program(page.Program, {option}, "");
+      EXPECT_EQ(help.Status, 0);
+      EXPECT_EQ(help.Err, "");
+      EXPECT_EQ(help.Out, Golden_Help(page));
+    }
+  }
+}
+
+TEST(Man_Pages, Title_Lines_Carry_The_Version) {
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.Name);
+    const std::string text = run_program::Read_File(Page_Path(page));
+    const std::string title = text.substr(0, text.find('\n'));
+    EXPECT_EQ(title.rfind(".TH ", 0), 0u) << title;
+    EXPECT_NE(title.find(" \"inktools " INK_VERSION "\" "), std::string::npos) << title;
+  }
+}
 
 TEST(Man_Pages, Render_Without_Warnings) {
   const std::string groff = run_program::Find_Program("groff");
@@ -36,7 +63,7 @@ TEST(Man_Pages, Render_Without_Warnings) {
     GTEST_SKIP() << "groff is not installed (Debian package groff): man pages not checked";
   }
   for (const Page& page : Pages) {
-    SCOPED_TRACE(page.File);
+    SCOPED_TRACE(page.Name);
     const auto result = Run_Program(groff, {"-man", "-ww", "-z", Page_Path(page)}, "");
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.Status, 0);
@@ -48,7 +75,7 @@ TEST(Man_Pages, Have_The_Sections_In_Order) {
                                   "PARAMETERS",  "INPUT",    "OUTPUT",      "EXIT STATUS",
                                   "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"};
   for (const Page& page : Pages) {
-    SCOPED_TRACE(page.File);
+    SCOPED_TRACE(page.Name);
     const std::string text = run_program::Read_File(Page_Path(page));
     std::size_t from = 0;
     for (const char* section : sections) {
@@ -63,16 +90,14 @@ TEST(Man_Pages, Have_The_Sections_In_Order) {
 // the OPTIONS section of its page, in roff's spelling with escaped hyphens.
 TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
   for (const Page& page : Pages) {
-    SCOPED_TRACE(page.File);
-    const auto help = Run_Program(page.Program, {"--help"}, "");
-    ASSERT_EQ(help.Status, 0);
+    SCOPED_TRACE(page.Name);
     const std::string text = run_program::Read_File(Page_Path(page));
     const std::size_t start = text.find("\n.SH OPTIONS\n");
     ASSERT_NE(start, std::string::npos);
     std::istringstream section(text.substr(start, text.find("\n.SH ", start + 1) - start));
     const std::set<std::string> section_words{std::istream_iterator<std::string>(section),
                                               std::istream_iterator<std::string>()};
-    std::istringstream lines(help.Out);
+    std::istringstream lines(Golden_Help(page));
     std::string line;
     int options = 0;
     while (std::getline(lines, line)) {
@@ -87,7 +112,7 @@ TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
         ++options;
       }
     }
-    EXPECT_GE(options, 6) << "the help lists no options:\n" << help.Out;
+    EXPECT_GE(options, 6) << "the help lists no options";
   }
 }
 
@@ -108,7 +133,7 @@ TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
   for (const char* program : {"inktrace", "inkrender"}) {
     const auto version = Run_Program((prefix / "bin" / program).string(), {"-v"}, "");
     EXPECT_EQ(version.Status, 0) << program;
-    EXPECT_EQ(version.Out.rfind(std::string(program) + " v0.1 ", 0), 0u) << version.Out;
+    EXPECT_EQ(version.Out.rfind(std::string(program) + " v" INK_VERSION " ", 0), 0u) << version.Out;
   }
   std::filesystem::remove_all(prefix);
 }

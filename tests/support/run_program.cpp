@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,11 +122,14 @@ Run_Result Run_Program(const std::string& path, const std::vector<std::string>& 
     Fail("cannot start " + path);
   }
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
+  struct rusage usage {};
+  while (wait4(pid, &wait_status, 0, &usage) < 0) {
+    if (errno != EINTR) Fail("wait4");
   }
 
   Run_Result result;
+  result.Cpu_Seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (WIFEXITED(wait_status)) {
     result.Status = WEXITSTATUS(wait_status);
   } else if (WIFSIGNALED(wait_status)) {

@@ -6,7 +6,9 @@
 // output goes to that file instead (for example /dev/full, to see how a
 // program meets a failing write) and Out stays empty. No shell is involved:
 // the arguments reach the program exactly as given. Status is the exit
-// status, or 128 + the signal number when the program was killed by one.
+// status, or 128 + the signal number when the program was killed by one;
+// Cpu_Seconds the processor time (user and system) it used, which unlike the
+// wall time does not grow when the machine is busy.
 // Temporary files live in a private directory under TMPDIR (or /tmp) and are
 // removed before the call returns. A failure of the harness itself (the
 // program cannot be started, a temporary file cannot be made) throws
@@ -22,6 +24,7 @@ struct Run_Result {
   int Status = -1;
   std::string Out;
   std::string Err;
+  double Cpu_Seconds = 0;
 };
 
 // ARGS are arguments 1 and up; argument 0 is PATH itself.

@@ -22,6 +22,17 @@ TEST(Run_Program, SendsStandardOutputToAGivenFile) {
   EXPECT_NE(full.Err, "");
 }
 
+TEST(Run_Program, CountsProcessorTimeNotWaiting) {
+  // A shell counting in a loop works; one that sleeps for longer waits.
+  const auto busy = Run_Program(
+      "/bin/sh", {"-c", "i=0; while [ $i -lt 200000 ]; do i=$((i + 1)); done"}, "");
+  const auto idle = Run_Program("/bin/sh", {"-c", "exec sleep 0.5"}, "");
+  EXPECT_EQ(busy.Status, 0);
+  EXPECT_EQ(idle.Status, 0);
+  EXPECT_GT(busy.Cpu_Seconds, 0.05);
+  EXPECT_LT(idle.Cpu_Seconds, 0.05);
+}
+
 TEST(Run_Program, ReportsAProgramThatCannotStart) {
   EXPECT_THROW(Run_Program("/nonexistent/program", {}, ""), std::runtime_error);
 }

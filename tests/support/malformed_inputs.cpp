@@ -1,0 +1,175 @@
+#include "support/malformed_inputs.hpp"
+
+#include "support/pbm_art.hpp"
+#include "support/run_program.hpp"
+
+namespace malformed_inputs {
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Raised(const std::string& name, const std::string& message) {
+  return "raised " + name + " : " + message;
+}
+
+std::string Eps(const std::string& box, const std::string& body) {
+  return "%!PS-Adobe-2.0 EPSF-2.0\n%%BoundingBox: " + box + "\n%%EndComments\n" + body;
+}
+
+const std::string Ten_Mb(10'000'000, 'x');
+const std::string Ten_Mb_Digits(10'000'000, '7');
+const std::string Thousand_Digits(1000, '9');
+
+}  // namespace
+
+const std::vector<Case>& Inktrace_Cases() {
+  const std::string end_of_input = Raised("IO.END_ERROR", "unexpected end of input");
+  const std::string short_raster = Raised("IO.END_ERROR", "raster ends inside a row");
+  const std::string above_limit = Raised("CHECKS.RANGE_ERROR", "header number above 2147483647");
+  const std::string bad_height = "inktrace: Staff height must be a non-zero number.";
+  const std::string bad_center = "inktrace: Center must be a finite number.";
+  const std::string try_help = "\ninktrace: Try --help for more information.";
+  auto expect_p4 = [](const std::string& found) {
+    return Raised("PBM.EXPECT_P4", "not a PBM file: expected \"P4\" but found \"" + found + "\"");
+  };
+  const std::vector<std::string> quiet = {"-q", "40", "3", "4"};
+  const std::vector<std::string> loud = {"400", "0", "0"};
+  const std::string pixel = pbm_art::Pbm({"#"});
+  const std::string ring = pbm_art::Pbm({"###", "#.#", "###"});
+  static const std::vector<Case> cases = {
+      // Headers.
+      {"empty input", loud, "", 1, end_of_input},
+      {"header cut inside the width", quiet, "P4\n12", 1, end_of_input},
+      // The height needs a separator after it to be complete.
+      {"header cut after the height", loud, "P4 1 1", 1, end_of_input},
+      {"ascii bitmap", quiet, "P1\n1 1\n1\n", 1, expect_p4("P1")},
+      {"graymap", loud, "P5\n1 1\n255\n\x00"s, 1, expect_p4("P5")},
+      {"garbage magic", quiet, "GIF89a 1 1\n\x80", 1, expect_p4("GI")},
+      {"garbage without numbers", quiet, "GIF89a", 1, end_of_input},
+      {"NUL bytes as magic", quiet, "\0\0 1 1\n\x80"s, 1, expect_p4("\0\0"s)},
+      {"NUL bytes only", quiet, "\0\0\0\0"s, 1, end_of_input},
+      // A NUL is one of the non-digits the header passes over, and raster
+      // NULs are white pixels: a valid bitmap.
+      {"NUL bytes between the numbers", quiet, "P4\0\0001\0\0001\n\x80\0"s, 0, ""},
+      {"width 0", quiet, "P4\n0 2\n", 1, Raised("CHECKS.RANGE_ERROR", "header width is 0")},
+      {"height 0", loud, "P4\n5 0\n", 1, Raised("CHECKS.RANGE_ERROR", "header height is 0")},
+      {"width one above the limit", loud, "P4\n2147483648 1\n", 1, above_limit},
+      {"height above the limit", quiet, "P4\n1 2147483648\n\x80", 1, above_limit},
+      {"digits that overflow every integer type", quiet, "P4\n1 99999999999999999999999999\n\x80",
+       1, above_limit},
+      {"ten million digits", quiet, "P4\n" + Ten_Mb_Digits, 1, above_limit},
+      {"ten megabyte line without a line end", quiet, Ten_Mb, 1, end_of_input},
+      {"ten megabyte comment without a line end", quiet, "P4\n#" + Ten_Mb, 1, end_of_input},
+      // Rasters.
+      {"raster one byte short", quiet, "P4\n16 2\n\xff\xff\xff", 1, short_raster},
+      {"raster of a 9 pixel row cut in its second row", loud, "P4\n9 2\n\xff\x80\xff", 1,
+       short_raster},
+      // A row as wide as the limit is promised but never comes: it must not
+      // be touched, or the run would need gigabytes.
+      {"widest row promised, no raster", quiet, "P4\n2147483647 1\n", 1, short_raster},
+      {"largest bitmap promised, no raster", loud, "P4\n2147483647 2147483647\n", 1,
+       short_raster},
+      {"tallest bitmap promised, one row given", quiet, "P4\n1 2147483647\n\x80", 1, short_raster},
+      // Parameters: the last three arguments always are the parameters.
+      {"too few arguments", {"10", "20"}, ring, 1,
+       "inktrace: Too few command line arguments." + try_help},
+      {"no arguments", {}, ring, 1, "inktrace: Too few command line arguments." + try_help},
+      {"unknown option", {"-x", "10", "20", "30"}, ring, 1,
+       "inktrace: Option -x is invalid." + try_help},
+      {"version among other arguments", {"-q", "-v"}, ring, 1,
+       "inktrace: Command line parameter -v can only be used alone." + try_help},
+      {"help among the parameters", {"1", "--help", "2", "3"}, ring, 1,
+       "inktrace: Command line parameter --help can only be used alone." + try_help},
+      // "-x" is the height here, and text that is no number reads as 0.
+      {"option word as the height", {"-x", "10", "20"}, ring, 1, bad_height},
+      {"height 0", {"-q", "0", "3", "4"}, pixel, 1, bad_height},
+      {"height abc", {"-q", "abc", "3", "4"}, pixel, 1, bad_height},
+      {"height -", {"-q", "-", "3", "4"}, pixel, 1, bad_height},
+      {"height that underflows to 0",
+       {"." + std::string(340, '0') + "1", "1", "1"}, ring, 1, bad_height},
+      {"height of a thousand digits", {"-q", Thousand_Digits, "3", "4"}, pixel, 1, bad_height},
+      {"centre x of a thousand digits", {"-q", "40", Thousand_Digits, "4"}, pixel, 1, bad_center},
+      {"centre y of minus four hundred digits", {"-q", "40", "3", "-" + std::string(400, '7')},
+       pixel, 1, bad_center},
+      // A centre that is no number is 0, a fine centre.
+      {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
+      {"standard output full", quiet, ring, 1, "inktrace: Error writing standard output.",
+       "/dev/full"},
+  };
+  return cases;
+}
+
+const std::vector<Case>& Inkrender_Cases() {
+  const std::string billion_square =
+      Raised("CHECKS.RANGE_ERROR", "picture too large: 100000001 x 100000001 pixels (at most 1073741824)");
+  const std::string triangle =
+      Eps("0 0 400 400", "0 0 moveto\n400 0 lineto\n0 400 lineto\n0 0 0 setrgbcolor\nfill\n");
+  const std::vector<std::string> quiet = {"-q", "40"};
+  static const std::vector<Case> cases = {
+      // No paths is a valid glyph: a blank picture of the empty frame.
+      {"empty input", quiet, "", 0, ""},
+      // EPS words.
+      {"unknown operator", quiet, Eps("0 0 10 10", "0 0 moveto\n10 0 lineto\n5 5 frob\nfill\n"),
+       1, "Current_Input:6:5: unknown operator \"frob\""},
+      {"too few numbers", quiet, Eps("0 0 10 10", "0 0 moveto\n10 lineto\nfill\n"), 1,
+       "Current_Input:5:4: lineto needs 2 numbers, found 1"},
+      {"too few numbers for a curve", quiet,
+       Eps("0 0 10 10", "0 0 moveto\n1 2 3 4 5 curveto\nfill\n"), 1,
+       "Current_Input:5:11: curveto needs 6 numbers, found 5"},
+      {"lineto before any moveto", quiet, Eps("0 0 10 10", "10 0 lineto\n0 10 lineto\nfill\n"), 1,
+       "Current_Input:4:6: lineto before any moveto"},
+      {"NUL inside a number", quiet, "0 0 moveto\n1"s + '\0' + "10 lineto\n", 1,
+       "Current_Input:2:1: malformed number \"1"s + '\0' + "10\""},
+      // Numbers are plain decimals: an exponent makes the word malformed.
+      {"exponent beyond every double", quiet, "0 0 moveto\n1e400 0 lineto\n0 5 lineto\nfill\n", 1,
+       "Current_Input:2:1: malformed number \"1e400\""},
+      {"ten million digits", quiet, "0 0 moveto\n" + Ten_Mb_Digits + " 0 lineto\n0 1 lineto\nfill\n",
+       1, "Current_Input:2:1: number out of range"},
+      // The diagnostic cuts the word short.
+      {"ten megabyte line without a line end", quiet, Ten_Mb, 1,
+       "Current_Input:1:1: unknown operator \"" + std::string(40, 'x') + "...\""},
+      {"ten megabyte line of numbers", quiet,
+       [] {
+         std::string zeros;
+         for (int i = 0; i < 5'000'000; ++i) zeros += "0 ";
+         return zeros;
+       }(),
+       1, "Current_Input:1:13: too many numbers before an operator"},
+      // Boxes and sizes.
+      {"bounding box of a billion", quiet,
+       Eps("0 0 1000000000 1000000000", "0 0 moveto\n10 0 lineto\n0 10 lineto\nfill\n"), 1,
+       billion_square},
+      // Box numbers are plain decimals; any other box is passed over and the
+      // outline alone sets the frame.
+      {"bounding box of 1e9", quiet, Eps("0 0 1e9 1e9", "0 0 moveto\n10 0 lineto\n0 10 lineto\nfill\n"),
+       0, ""},
+      {"outline of a billion", quiet, "0 0 moveto\n1000000000 0 lineto\n0 1000000000 lineto\nfill\n",
+       1, billion_square},
+      // A line a pixel wide and millions of sub-rows tall: a small picture
+      // whose sub-row crossings alone would take gigabytes.
+      {"thin tall outline", quiet,
+       run_program::Read_File(std::string(FIXTURE_DIR) + "/findings/render/thin_tall_outline.eps"),
+       1,
+       Raised("CHECKS.RANGE_ERROR",
+              "outline too complex: its sub-row crossings need room for more than 16777216")},
+      // Parameters. The rasterizer draws at least one pixel; a staff height
+      // of 0 (also from text that is no number) is a blank picture.
+      {"height 0", {"-q", "0"}, triangle, 0, ""},
+      {"height abc", {"-q", "abc"}, triangle, 0, ""},
+      {"height -", {"-q", "-"}, triangle, 0, ""},
+      {"negative height", {"-q", "-40"}, triangle, 1,
+       Raised("CHECKS.RANGE_ERROR",
+              "picture would be -39 x -39 pixels; width and height must be at least 1")},
+      {"height of 1 and 300 zeros", {"-q", "1" + std::string(300, '0')}, triangle, 1,
+       Raised("CHECKS.RANGE_ERROR",
+              "picture too large: above 9e18 x above 9e18 pixels (at most 1073741824)")},
+      {"height of a thousand digits", {"-q", Thousand_Digits}, triangle, 1,
+       Raised("CHECKS.RANGE_ERROR", "frame or scale is not a finite number")},
+      {"standard output full", quiet, triangle, 1, "inkrender: Error writing standard output.",
+       "/dev/full"},
+  };
+  return cases;
+}
+
+}  // namespace malformed_inputs
