@@ -134,7 +134,11 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
   EXPECT_EQ(std::size(expected), names.size());
   const std::string metadata = Read_File(out / "inkglyphs_metadata.json");
   EXPECT_NE(metadata.find("\"fontName\": \"Ink Glyphs\""), std::string::npos) << metadata;
-  EXPECT_NE(metadata.find("\"fontVersion\": "), std::string::npos) << metadata;
+  // The programs' version: a plain decimal as a number, anything else as text.
+  const std::string version = INK_VERSION;
+  EXPECT_TRUE(metadata.find("\"fontVersion\": " + version + ",") != std::string::npos ||
+              metadata.find("\"fontVersion\": \"" + version + "\",") != std::string::npos)
+      << metadata;
   for (const auto& glyph : expected) {
     SCOPED_TRACE(glyph.Name);
     const std::string line =
