@@ -1,6 +1,9 @@
 #include "text/parsers.hpp"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -71,10 +74,50 @@ void Close(Parser p) {
   delete p;
 }
 
+namespace {
+
+// A read the system refused (a directory, a closed descriptor) is no end of
+// the input. Standard input goes through the C library's stream, which keeps
+// the failure to itself.
+void Check_Read(Parser p, int error) {
+  const bool on_standard_input = p->Input == &std::cin;
+  if (!p->Input->bad() && !(on_standard_input && std::ferror(stdin) != 0)) return;
+  const std::string source = p->Name.empty() ? std::string("standard input") : p->Name;
+  throw errors::Device_Error("cannot read " + source + ": " +
+                             (error != 0 ? std::strerror(error) : "read error"));
+}
+
+// The next line of Pending into LINE: up to and including its first carriage
+// return, or all that is left.
+void Take_Pending_Line(Parser p, std::string& line) {
+  const std::size_t cr = p->Pending.find('\r', p->Pending_At);
+  if (cr == std::string::npos || cr + 1 == p->Pending.size()) {
+    if (p->Pending_At == 0) {
+      line = std::move(p->Pending);
+    } else {
+      line.assign(p->Pending, p->Pending_At);
+    }
+    p->Pending.clear();
+    p->Pending_At = 0;
+    return;
+  }
+  line.assign(p->Pending, p->Pending_At, cr + 1 - p->Pending_At);
+  p->Pending_At = cr + 1;
+}
+
+}  // namespace
+
 bool Next_Line(Parser p) {
   std::string line;
-  if (!std::getline(*p->Input, line)) return false;
+  if (p->Pending.empty()) {
+    // Up to a line feed; what holds carriage returns is split further below.
+    errno = 0;
+    const bool read = static_cast<bool>(std::getline(*p->Input, p->Pending));
+    Check_Read(p, errno);
+    if (!read) return false;
+  }
   if (p->Line_Number == Column_Max) throw errors::Range_Error("too many lines");
+  Take_Pending_Line(p, line);
   p->Line = std::move(line);
   p->Column = 1;
   p->Line_Number = p->Line_Number + 1;
@@ -82,6 +125,7 @@ bool Next_Line(Parser p) {
 }
 
 bool End_Of_File(Parser p) {
+  if (!p->Pending.empty()) return false;
   return p->Input->peek() == std::istream::traits_type::eof();
 }
 

@@ -1,17 +1,23 @@
 // parsers: a line-oriented text reader with a cursor in the current line.
 //
-// A parser reads its input one line at a time (lines of any length, without
-// the line feed; a carriage return before it stays in Line) and offers tests,
+// A parser reads its input one line at a time and offers tests,
 // skips, searches and number reads at Column, the 1-based index of the next
 // character. Column is 1 after every Next_Line; Skip may move it past the end
 // of the line by any amount (it saturates at the 32-bit limits). End of input
 // is not an error: Next_Line returns false and the last line stays current.
 //
+// A line, of any length, ends at a line feed, which Line leaves out, or at a
+// carriage return not followed by one (old Mac files), which Line keeps, as
+// it keeps the carriage return before a line feed: "a\r\nb\rc\n" is the
+// three lines "a\r", "b\r" and "c".
+//
 // Errors: Peek and Next_Char at the end of the line, Next_String beyond it and
 // any read at a Column below 1 raise errors::Index_Error; an empty S for
 // Looking_At or Find_String, a Read_Natural value beyond 2147483647 and a
 // column or line number beyond the 32-bit range raise errors::Range_Error;
-// Open of a file that cannot be read raises errors::Name_Error. Error writes
+// Open of a file that cannot be read raises errors::Name_Error, and a read
+// the system refuses (standard input a directory or closed) raises
+// errors::Device_Error with the system's reason. Error writes
 // "source:line:column: message" to standard error (no program-name prefix;
 // the source is "Current_Input" for a parser without a file name) and raises
 // Parse_Error, which carries no message of its own.
@@ -51,6 +57,9 @@ struct Parser_Record {
   std::int32_t Line_Number = 0;  // lines read so far
   std::int32_t Column = 1;       // 1-based index in Line of the next character
   std::istream* Input = nullptr;  // where the lines come from
+  // Read but not yet a line: the rest after a carriage return ended one.
+  std::string Pending;
+  std::size_t Pending_At = 0;
 };
 
 using Parser = Parser_Record*;

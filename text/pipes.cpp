@@ -1,5 +1,8 @@
 #include "text/pipes.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 #include "front/errors.hpp"
 #include "front/storage.hpp"
 
@@ -15,6 +18,19 @@ void Byte_Stream::Write_String(const std::string& text) {
   Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+namespace {
+
+// A read the system refused (a directory, a closed descriptor) is no end of
+// the input.
+void Check_Read(std::FILE* file) {
+  const int error = errno;
+  if (std::ferror(file) == 0) return;
+  const std::string source = file == stdin ? "standard input" : "the input";
+  throw errors::Device_Error("cannot read " + source + ": " + std::strerror(error));
+}
+
+}  // namespace
+
 std::size_t Pipe_Stream::Read(std::uint8_t* buffer, std::size_t size) {
   if (Mode == Pipe_Mode::Write_Only) throw errors::Mode_Error("read from an output stream");
   if (size == 0) return 0;
@@ -22,11 +38,16 @@ std::size_t Pipe_Stream::Read(std::uint8_t* buffer, std::size_t size) {
   std::clearerr(File);
   if (size == 1) {
     const int c = std::getc(File);
-    if (c == EOF) return 0;
+    if (c == EOF) {
+      Check_Read(File);
+      return 0;
+    }
     buffer[0] = static_cast<std::uint8_t>(c);
     return 1;
   }
-  return std::fread(buffer, 1, size, File);
+  const std::size_t count = std::fread(buffer, 1, size, File);
+  if (count < size) Check_Read(File);
+  return count;
 }
 
 void Pipe_Stream::Write(const std::uint8_t* buffer, std::size_t size) {

@@ -5,7 +5,9 @@
 // (FILE*) unchanged, with no translation and no buffering beyond the C
 // library's. Read fills a buffer until the input ends and reports how many
 // bytes came; a one-byte read at the end of the input raises
-// errors::End_Error. Using a stream against its Mode raises errors::Mode_Error.
+// errors::End_Error. A read that the system refuses (standard input is a
+// directory or closed) raises errors::Device_Error with the system's reason.
+// Using a stream against its Mode raises errors::Mode_Error.
 // Streams are never closed on standard input or output, and live until the
 // process ends.
 #pragma once

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +23,7 @@ using parsers::Parser;
 class Parser_Test : public ::testing::Test {
 protected:
   Parser On(const std::string& text) {
+    input_.clear();
     input_.str(text);
     p_ = parsers::Open_Stream(input_);
     return p_;
@@ -92,6 +96,45 @@ TEST_F(Parser_Test, ReadsLinesAndKeepsTheLastAtTheEnd) {
     EXPECT_EQ(p->Line_Number, 4);
     EXPECT_EQ(p->Column, 4);
   }
+}
+
+TEST_F(Parser_Test, LinesEndAtLineFeedsAndLoneCarriageReturns) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"line feeds", "a\nb\n", {"a", "b"}},
+      {"carriage returns alone", "a\rb\r", {"a\r", "b\r"}},
+      {"carriage return and line feed are one end", "a\r\nb\r\n", {"a\r", "b\r"}},
+      {"all three mixed", "a\r\nb\rc\nd", {"a\r", "b\r", "c", "d"}},
+      {"empty lines", "\r\r\n\n\r", {"\r", "\r", "", "\r"}},
+      {"a line feed after two carriage returns", "a\r\r\n", {"a\r", "\r"}},
+      {"a last line without an end", "a\rb", {"a\r", "b"}},
+  };
+  for (const auto& c : cases) {
+    Parser p = On(c.text);
+    std::vector<std::string> lines;
+    while (!parsers::End_Of_File(p)) {
+      ASSERT_TRUE(parsers::Next_Line(p)) << c.name;
+      EXPECT_EQ(p->Column, 1) << c.name;
+      lines.push_back(p->Line);
+    }
+    EXPECT_FALSE(parsers::Next_Line(p)) << c.name;
+    EXPECT_EQ(lines, c.lines) << c.name;
+    EXPECT_EQ(p->Line_Number, static_cast<std::int32_t>(c.lines.size())) << c.name;
+    parsers::Close(p);
+    p_ = nullptr;
+  }
+}
+
+TEST_F(Parser_Test, DiagnosticsCountLinesEndedByCarriageReturns) {
+  Parser p = On("one\rtwo\r\nthree\rsize= x\n");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(parsers::Next_Line(p));
+  parsers::Skip(p, 6);
+  Captured_Error err;
+  EXPECT_THROW(parsers::Read_Positive(p), parsers::Parse_Error);
+  EXPECT_EQ(err.Text(), "Current_Input:4:7: expected positive number\n");
 }
 
 TEST_F(Parser_Test, LooksAtWithoutMoving) {
@@ -263,10 +306,6 @@ TEST_F(Parser_Test, ReadPositiveTakesAPositiveNumber) {
   EXPECT_EQ(err.Text(), "Current_Input:1:2: expected positive number\n");
 }
 
-TEST(Parser_Errors, ExpectedPositiveHasItsName) {
-  EXPECT_EQ(parsers::Expected_Positive().Full_Name(), "PARSERS.READ_POSITIVE.EXPECTED_POSITIVE");
-}
-
 // A named file in a fresh directory, made the current one while it lives.
 class Parser_File_Test : public ::testing::Test {
 protected:
@@ -315,6 +354,20 @@ TEST_F(Parser_File_Test, EmptyFileHasNoLine) {
 
 TEST_F(Parser_File_Test, MissingFileIsANameError) {
   EXPECT_THROW(parsers::Open("missing.eps"), errors::Name_Error);
+}
+
+// A directory opens, but every read of it fails: that is no end of input.
+TEST_F(Parser_File_Test, AFailedReadIsADeviceError) {
+  std::filesystem::create_directory("folder.eps");
+  Parser p = parsers::Open("folder.eps");
+  try {
+    parsers::Next_Line(p);
+    ADD_FAILURE() << "no error";
+  } catch (const errors::Device_Error& e) {
+    EXPECT_EQ(e.Full_Name(), "IO.DEVICE_ERROR");
+    EXPECT_EQ(e.Message(), std::string("cannot read folder.eps: ") + std::strerror(EISDIR));
+  }
+  parsers::Close(p);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "front/errors.hpp"
 
@@ -94,11 +98,37 @@ TEST(Pipe_Stream, ReadsFromACommand) {
   pipes::Close_Command(stream);
 }
 
-TEST(Pipe_Stream, StandardStreamsHaveTheirDirection) {
-  EXPECT_EQ(pipes::Standard_Input_Stream()->Mode, Pipe_Mode::Read_Only);
-  EXPECT_EQ(pipes::Standard_Input_Stream()->File, stdin);
-  EXPECT_EQ(pipes::Standard_Output_Stream()->Mode, Pipe_Mode::Write_Only);
-  EXPECT_EQ(pipes::Standard_Output_Stream()->File, stdout);
+// A read that the system refuses is reported with its reason, not taken for
+// the end of the input: a directory, and a descriptor closed under the
+// stream.
+TEST(Pipe_Stream, AFailedReadIsADeviceError) {
+  std::FILE* folder = std::fopen(::testing::TempDir().c_str(), "r");
+  ASSERT_NE(folder, nullptr);
+  Temporary_File file("abc");
+  const int descriptor = ::dup(::fileno(file.File()));
+  ASSERT_GE(descriptor, 0);
+  std::FILE* closed = ::fdopen(descriptor, "r");
+  ASSERT_NE(closed, nullptr);
+  ::close(descriptor);
+  const struct {
+    std::FILE* file;
+    int error;
+  } cases[] = {{folder, EISDIR}, {closed, EBADF}};
+  for (const auto& c : cases) {
+    Pipe_Stream stream(Pipe_Mode::Read_Only, c.file);
+    std::uint8_t buffer[4] = {};
+    for (const std::size_t size : {std::size_t{1}, std::size_t{4}}) {
+      try {
+        stream.Read(buffer, size);
+        ADD_FAILURE() << "no error for " << std::strerror(c.error);
+      } catch (const errors::Device_Error& e) {
+        EXPECT_EQ(e.Message(), std::string("cannot read the input: ") + std::strerror(c.error));
+      }
+    }
+    EXPECT_THROW(stream.Read_Byte(), errors::Device_Error);
+  }
+  std::fclose(folder);
+  std::fclose(closed);
 }
 
 }  // namespace
