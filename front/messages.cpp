@@ -47,6 +47,7 @@ void Report_Not_Alone(int index) {
 void Show_Version(const std::string& name) {
   std::cout << name << " v" INK_VERSION " " << Web_Address << '\n';
   Set_Exit_Status(0);
+  Finish_Output();
 }
 
 void Show_Help(const std::string& synopsis, const Text_Lines& description,
@@ -65,6 +66,7 @@ void Show_Help(const std::string& synopsis, const Text_Lines& description,
   out << "-q, --quiet     Quiet operation, don't show actions." << '\n';
   for (const std::string& line : options) out << line << '\n';
   Set_Exit_Status(0);
+  Finish_Output();
 }
 
 bool Is_Version(const std::string& a) { return a == "-v" || a == "--version"; }

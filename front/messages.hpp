@@ -5,9 +5,15 @@
 // alone, notes -q/--quiet anywhere on the command line, and tells the driver
 // whether to go on. Progress lines go to standard error unless quiet; error
 // lines always do and set the exit status to 1. Help and version go to
-// standard output. Report_Uncaught_Error is the one report of an error that
+// standard output, and a failure to write them is reported like that of any
+// other output. Report_Uncaught_Error is the one report of an error that
 // escapes a driver: an empty line, "raised NAME", " : message" when there is
-// one; exit status 1. This module's state is the process's only global state.
+// one; exit status 1.
+//
+// This module's state (program name, quiet flag, exit status, arguments) is
+// process-wide, and it is not the only such state: the storage pools, the
+// render cache's replaced images and the EPS reader's parser on standard
+// input live for the whole process too.
 #pragma once
 
 #include <string>

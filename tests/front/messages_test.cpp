@@ -95,6 +95,19 @@ TEST_F(Messages_Test, VersionShowsTheDriversName) {
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(Messages_Test, HelpAndVersionThatCannotBeWrittenAreErrors) {
+  for (const char* option : {"-h", "--help", "-v", "--version"}) {
+    err_.str("");
+    messages::Reset_For_Test();
+    std::cout.setstate(std::ios::badbit);
+    const auto status = Handle({"tool", option});
+    std::cout.clear();
+    EXPECT_TRUE(status.Stop) << option;
+    EXPECT_EQ(Err(), "tool: Error writing standard output.\n") << option;
+    EXPECT_EQ(messages::Exit_Status(), 1) << option;
+  }
+}
+
 TEST_F(Messages_Test, HelpOrVersionMustBeAlone) {
   const struct {
     std::vector<const char*> argv;
