@@ -51,10 +51,14 @@ void Write_Path(glyphs::Path p, std::ostream& file, bool debug) {
 void Write_Header(const vectors::Box& frame, std::ostream& file, bool debug) {
   std::string line = "%!PS-Adobe-2.0 EPSF-2.0";
   Put_Line(file, line);
+  // Lower left, then upper right, also for a frame that a negative scale
+  // has turned.
   line = "%%BoundingBox: ";
-  lines::Append_Point_Text(line, frame.Low);
+  lines::Append_Point_Text(line, {std::min(frame.Low.X, frame.High.X),
+                                  std::min(frame.Low.Y, frame.High.Y)});
   line += ' ';
-  lines::Append_Point_Text(line, frame.High);
+  lines::Append_Point_Text(line, {std::max(frame.Low.X, frame.High.X),
+                                  std::max(frame.Low.Y, frame.High.Y)});
   Put_Line(file, line);
   line = "%%EndComments";
   Put_Line(file, line);
@@ -155,6 +159,8 @@ public:
 
   glyphs::Glyph Read() {
     bool more = parsers::Next_Line(p_);
+    // Not even a header: nothing says this is a glyph.
+    if (!more && p_->Line_Number == 0) throw errors::End_Error();
     while (more && parsers::Looking_At(p_, "%")) {
       messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
       if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
@@ -164,6 +170,10 @@ public:
     while (more && !ended) {
       ended = Read_Line();
       if (!ended) more = parsers::Next_Line(p_);
+    }
+    // A cut file must not pass for a glyph with fewer paths.
+    if (!ended && (open_ || glyphs::Paths(glyph_) != nullptr)) {
+      throw errors::End_Error("unexpected end of input before fill or stroke");
     }
     Finish_Path();
     glyphs::Set_Frame(glyph_, low_.X, low_.Y, high_.X, high_.Y);
@@ -194,11 +204,12 @@ private:
       if (!std::isfinite(values[count - 1])) return;
     }
     if (count != 4) return;
-    // Comments come before any path, so the box is the frame's start.
+    // Comments come before any path, so the box is the frame's start. Its
+    // corners may come in either order.
     have_box_ = true;
     have_frame_ = true;
-    low_ = {values[0], values[1]};
-    high_ = {values[2], values[3]};
+    low_ = {std::min(values[0], values[2]), std::min(values[1], values[3])};
+    high_ = {std::max(values[0], values[2]), std::max(values[1], values[3])};
   }
 
   // One line of path operators; true when it ends the reading.

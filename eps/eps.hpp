@@ -1,7 +1,8 @@
 // eps: a glyph as an Encapsulated PostScript file, written and read.
 //
 // The writer prints the header "%!PS-Adobe-2.0 EPSF-2.0", the frame as
-// "%%BoundingBox: llx lly urx ury", "%%EndComments", then one block per
+// "%%BoundingBox: llx lly urx ury" (the smaller numbers first, also for a
+// frame that a negative scale turned), "%%EndComments", then one block per
 // path: "x y moveto" at the end point of the path's last segment and one
 // "lineto" or "curveto" line per segment, and finally "0 0 0 setrgbcolor" and
 // "fill". With Debug the paths are drawn in red ("1 0 0 setrgbcolor" first),
@@ -12,12 +13,15 @@
 // The reader echoes the leading "%" lines to standard error (without prefix,
 // also when quiet), then reads the path lines back into a glyph: "moveto",
 // "lineto", "curveto"; "rectfill" and "setrgbcolor" are passed over; "fill"
-// or "stroke" (or the end of the input) ends the reading. Blank lines and
-// later comments are passed over. A path that does not end where it starts
-// is closed with a straight segment; a path without segments is dropped. The
-// frame is the header's bounding box grown to hold every point of the
-// outline. Anything else is reported through parsers::Error (one diagnostic
-// line, then parsers::Parse_Error).
+// or "stroke" ends the reading. Blank lines and later comments are passed
+// over. A path that does not end where it starts is closed with a straight
+// segment; a path without segments is dropped. The frame is the first
+// bounding box (its corners in either order) grown to hold every point of the
+// outline. An input without a single line, and one that ends after a
+// "moveto" but before "fill" or "stroke" (a cut file), raise
+// errors::End_Error; the end of an input without paths is a blank glyph.
+// Anything else is reported through parsers::Error (one diagnostic line,
+// then parsers::Parse_Error).
 #pragma once
 
 #include <ostream>

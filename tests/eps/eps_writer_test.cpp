@@ -10,6 +10,7 @@
 #include "eps/eps.hpp"
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
+#include "outline/transforms.hpp"
 
 namespace {
 
@@ -47,36 +48,28 @@ Glyph Triangle() {
   return g;
 }
 
+// The lines every file begins and ends with, around its paths.
+std::string Header(const std::string& box, bool debug) {
+  return Lines({"%!PS-Adobe-2.0 EPSF-2.0", "%%BoundingBox: " + box, "%%EndComments"}) +
+         (debug ? "1 0 0 setrgbcolor\n" : "");
+}
+std::string Trailer(bool debug) { return Lines({"0 0 0 setrgbcolor", debug ? "stroke" : "fill"}); }
+std::string File(const std::string& box, const std::vector<std::string>& paths, bool debug) {
+  return Header(box, debug) + Lines(paths) + Trailer(debug);
+}
+
 TEST(EPS_Writer, Triangle) {
-  EXPECT_EQ(Written(Triangle(), false), Lines({
-                                            "%!PS-Adobe-2.0 EPSF-2.0",
-                                            "%%BoundingBox: -10 -20 30 40",
-                                            "%%EndComments",
-                                            "10 10 moveto",
-                                            "0 0 lineto",
-                                            "10 0 lineto",
-                                            "10 10 lineto",
-                                            "0 0 0 setrgbcolor",
-                                            "fill",
-                                        }));
+  EXPECT_EQ(Written(Triangle(), false),
+            File("-10 -20 30 40", {"10 10 moveto", "0 0 lineto", "10 0 lineto", "10 10 lineto"},
+                 false));
 }
 
 TEST(EPS_Writer, Triangle_With_Debug_Markers) {
-  EXPECT_EQ(Written(Triangle(), true), Lines({
-                                           "%!PS-Adobe-2.0 EPSF-2.0",
-                                           "%%BoundingBox: -10 -20 30 40",
-                                           "%%EndComments",
-                                           "1 0 0 setrgbcolor",
-                                           "10 10 moveto",
-                                           "0 0 lineto",
-                                           "-2 -2 4 4 rectfill",
-                                           "10 0 lineto",
-                                           "8 -2 4 4 rectfill",
-                                           "10 10 lineto",
-                                           "8 8 4 4 rectfill",
-                                           "0 0 0 setrgbcolor",
-                                           "stroke",
-                                       }));
+  EXPECT_EQ(Written(Triangle(), true),
+            File("-10 -20 30 40",
+                 {"10 10 moveto", "0 0 lineto", "-2 -2 4 4 rectfill", "10 0 lineto",
+                  "8 -2 4 4 rectfill", "10 10 lineto", "8 8 4 4 rectfill"},
+                 true));
 }
 
 TEST(EPS_Writer, Cubic_First_Starts_At_The_Last_End_Point) {
@@ -84,57 +77,38 @@ TEST(EPS_Writer, Cubic_First_Starts_At_The_Last_End_Point) {
   Path p = lists::Append(Path{nullptr}, cubics::New_Cubic({5, 6}, {1, 2}, {3, 4}));
   p = lists::Append(p, straights::New_Straight({0.5, -0.25}));
   glyphs::Add_Path(g, p);
-  EXPECT_EQ(Written(g, false), Lines({
-                                   "%!PS-Adobe-2.0 EPSF-2.0",
-                                   "%%BoundingBox: 0 0 .5 2",
-                                   "%%EndComments",
-                                   ".5 -.24999 moveto",
-                                   "1 2 3 4 5 6 curveto",
-                                   ".5 -.24999 lineto",
-                                   "0 0 0 setrgbcolor",
-                                   "fill",
-                               }));
+  EXPECT_EQ(Written(g, false),
+            File("0 0 .5 2", {".5 -.24999 moveto", "1 2 3 4 5 6 curveto", ".5 -.24999 lineto"},
+                 false));
 }
 
 TEST(EPS_Writer, Two_Paths_Are_Two_Subpaths_Filled_Once) {
   Glyph g = Frame_Glyph(0, 0, 3, 3);
   glyphs::Add_Path(g, Straights({{0, 0}, {3, 0}, {3, 3}, {0, 3}}));
   glyphs::Add_Path(g, Straights({{1, 1}, {1, 2}, {2, 2}, {2, 1}}));
-  EXPECT_EQ(Written(g, false), Lines({
-                                   "%!PS-Adobe-2.0 EPSF-2.0",
-                                   "%%BoundingBox: 0 0 3 3",
-                                   "%%EndComments",
-                                   "0 3 moveto",
-                                   "0 0 lineto",
-                                   "3 0 lineto",
-                                   "3 3 lineto",
-                                   "0 3 lineto",
-                                   "2 1 moveto",
-                                   "1 1 lineto",
-                                   "1 2 lineto",
-                                   "2 2 lineto",
-                                   "2 1 lineto",
-                                   "0 0 0 setrgbcolor",
-                                   "fill",
-                               }));
+  EXPECT_EQ(Written(g, false), File("0 0 3 3",
+                                    {"0 3 moveto", "0 0 lineto", "3 0 lineto", "3 3 lineto",
+                                     "0 3 lineto", "2 1 moveto", "1 1 lineto", "1 2 lineto",
+                                     "2 2 lineto", "2 1 lineto"},
+                                    false));
 }
 
 TEST(EPS_Writer, Glyph_Without_Paths) {
-  const struct {
-    bool debug;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {false,
-       {"%!PS-Adobe-2.0 EPSF-2.0", "%%BoundingBox: -1.5 0 128.8750 400", "%%EndComments",
-        "0 0 0 setrgbcolor", "fill"}},
-      {true,
-       {"%!PS-Adobe-2.0 EPSF-2.0", "%%BoundingBox: -1.5 0 128.8750 400", "%%EndComments",
-        "1 0 0 setrgbcolor", "0 0 0 setrgbcolor", "stroke"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.debug);
-    EXPECT_EQ(Written(Frame_Glyph(-1.5, 0, 128.875, 400), c.debug), Lines(c.lines));
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    EXPECT_EQ(Written(Frame_Glyph(-1.5, 0, 128.875, 400), debug),
+              File("-1.5 0 128.8750 400", {}, debug));
   }
+}
+
+// A negative staff height scales by a negative factor: the outline turns by
+// half a turn, and the box still names its lower left corner first.
+TEST(EPS_Writer, A_Turned_Frame_Is_Written_Lower_Left_First) {
+  Glyph g = Triangle();
+  transforms::Scale(g, -2.0);
+  EXPECT_EQ(Written(g, false),
+            File("-60 -80 20 40",
+                 {"-20 -20 moveto", "0 0 lineto", "-20 0 lineto", "-20 -20 lineto"}, false));
 }
 
 TEST(EPS_Writer, Writing_Leaves_The_Outline_Alone) {
