@@ -2,22 +2,29 @@
 // PGM on standard output.
 #include <string>
 
-#include "eps/eps.hpp"
 #include "front/messages.hpp"
-#include "outline/transforms.hpp"
-#include "render/pgm.hpp"
-#include "render/render_glyphs.hpp"
+#include "render/render_pipeline.hpp"
 #include "text/digits_strings.hpp"
+#include "text/parsers.hpp"
+#include "text/pipes.hpp"
 
 namespace {
 
 using real_numbers::Real;
 
-// Glyph files hold glyphs::Units_Per_Staff_Height units per staff height;
-// the rasterizer draws a staff
-// height in 4 of its units.
-constexpr Real Units_Factor = 4.0 / glyphs::Units_Per_Staff_Height;
-constexpr int Oversampling = 4;
+void Show_Step(render_pipeline::Step step) {
+  switch (step) {
+    case render_pipeline::Step::Reading:
+      messages::Show_Progress("reading EPS from standard input");
+      break;
+    case render_pipeline::Step::Rendering:
+      messages::Show_Progress("rendering glyph");
+      break;
+    case render_pipeline::Step::Writing:
+      messages::Show_Progress("writing PGM to standard output");
+      break;
+  }
+}
 
 void Run(int argc, char** argv) {
   const messages::Text_Lines description = {
@@ -42,16 +49,17 @@ void Run(int argc, char** argv) {
     messages::Report_Too_Few_Arguments();
     return;
   }
-  const Real height = digits_strings::Real_Value(messages::Argument(i));
+  render_pipeline::Parameters render;
+  render.Staff_Height = digits_strings::Real_Value(messages::Argument(i));
+  if (!render_pipeline::Is_Valid_Staff_Height(render.Staff_Height)) {
+    messages::Show_Error("Staff height must be a non-zero number.");
+    return;
+  }
+  render.Progress = Show_Step;
 
-  messages::Show_Progress("reading EPS from standard input");
-  const glyphs::Glyph g = eps::Read_Glyph();
-  transforms::Scale(g, Units_Factor);
-  messages::Show_Progress("rendering glyph");
-  const glyph_images::Glyph_Image_Record* image =
-      render_glyphs::Cached_Render(g, height, 1.0, Oversampling);
-  messages::Show_Progress("writing PGM to standard output");
-  pgm::Write_PGM(*image);
+  // The parser on standard input lives until the process ends.
+  render_pipeline::Render_EPS(parsers::Open_Current_Input(), *pipes::Standard_Output_Stream(),
+                              render);
   messages::Finish_Successfully();
 }
 

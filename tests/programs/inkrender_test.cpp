@@ -1,7 +1,9 @@
 // The inkrender program itself, and the round trip inktrace | inkrender.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,20 @@ TEST(Inkrender, ReadsWhatTheWriterMayWrite) {
        Square_Picture},
       {"carriage returns, blanks, tabs, blank lines, later comments, an open path",
        "%!PS-Adobe-2.0 EPSF-2.0\r\n%%BoundingBox: 0 0 100 100\r\n\r\n  \t\r\n"
-       "% a comment\r\n0\t0 moveto\r\n 0 100 lineto\r\n100 100  lineto\r\n100 0 lineto\r\n",
+       "% a comment\r\n0\t0 moveto\r\n 0 100 lineto\r\n100 100  lineto\r\n100 0 lineto\r\nfill\r\n",
+       Square_Picture},
+      {"carriage returns alone as line ends, as old Mac files have them",
+       "%!PS-Adobe-2.0 EPSF-2.0\r%%BoundingBox: 0 0 100 100\r%%EndComments\r0 0 moveto\r"
+       "0 100 lineto\r100 100 lineto\r100 0 lineto\r0 0 0 setrgbcolor\rfill\r",
+       Square_Picture},
+      {"the bounding box given upper right first",
+       Lines({"%%BoundingBox: 200 200 0 0", "0 0 moveto", "0 100 lineto", "100 100 lineto",
+              "100 0 lineto", "fill"}),
+       // The square fills the lower left of a frame twice its size.
+       "P5 3 3 255\n\xff\xff\xff\xbf\xbf\xff\xbf\xbf\xff"},
+      {"the first of two bounding boxes",
+       Lines({"%%BoundingBox: 0 0 100 100", "%%BoundingBox: 0 0 200 200", "0 0 moveto",
+              "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill"}),
        Square_Picture},
       {"a counter-clockwise square stays white",
        Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
@@ -164,6 +179,98 @@ TEST(Inkrender, CommandLineErrors) {
                              "-q, --quiet     Quiet operation, don't show actions."}));
 }
 
+// A failure that leaves standard output empty: status 1 and exactly ERR.
+void Expect_Refused(const run_program::Run_Result& run, const std::string& err,
+                    const std::string& name) {
+  EXPECT_EQ(run.Status, 1) << name;
+  EXPECT_EQ(run.Out, "") << name;
+  EXPECT_EQ(run.Err, err) << name;
+}
+
+TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
+  const std::string reading = "inkrender: reading EPS from standard input\n";
+  const std::string cut = "\nraised IO.END_ERROR : unexpected end of input before fill or stroke\n";
+  const struct {
+    const char* name;
+    std::string eps;
+    std::string err;
+  } cases[] = {
+      {"no byte at all", "", reading + "\nraised IO.END_ERROR : unexpected end of input\n"},
+      {"cut after a moveto", Header + "0 0 moveto\n", reading + Header + cut},
+      {"cut inside a path", Header + "0 0 moveto\n0 100 lineto\n", reading + Header + cut},
+      // What is left of a cut line is diagnosed like any line that does not read.
+      {"cut inside a line", Header + "0 0 moveto\n0 100 lineto\n100 1",
+       reading + Header + "Current_Input:6:1: numbers without an operator\n\nraised PARSERS.PARSE_ERROR\n"},
+      {"cut before the paint", Square.substr(0, Square.find("0 0 0 setrgbcolor")),
+       reading + Header + cut},
+  };
+  for (const auto& c : cases) Expect_Refused(Render({"4"}, c.eps), c.err, c.name);
+}
+
+// "sh -c" runs the program with standard input or output redirected as the
+// shell does it (to a directory, or closed).
+run_program::Run_Result Redirected(const std::string& program,
+                                   const std::vector<std::string>& args,
+                                   const std::string& redirection) {
+  std::vector<std::string> sh_args = {"-c", "exec \"$0\" \"$@\" " + redirection, program};
+  sh_args.insert(sh_args.end(), args.begin(), args.end());
+  return Run_Program("/bin/sh", sh_args, "");
+}
+
+TEST(Both_Programs, AnUnreadableStandardInputIsADeviceError) {
+  const struct {
+    const char* redirection;
+    std::string reason;
+  } inputs[] = {{"< .", std::strerror(EISDIR)}, {"<&-", std::strerror(EBADF)}};
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    std::string progress;
+  } programs[] = {
+      {INKRENDER_PATH, {"4"}, "inkrender: reading EPS from standard input\n"},
+      {INKTRACE_PATH, {"40", "1", "1"}, "inktrace: reading PBM from standard input\n"},
+  };
+  for (const auto& input : inputs) {
+    for (const auto& program : programs) {
+      Expect_Refused(Redirected(program.program, program.args, input.redirection),
+                     program.progress + "\nraised IO.DEVICE_ERROR : cannot read standard input: " +
+                         input.reason + "\n",
+                     program.progress + input.redirection);
+    }
+  }
+}
+
+TEST(Both_Programs, HelpAndVersionThatCannotBeWrittenAreErrors) {
+  for (const std::string& program : {std::string(INKRENDER_PATH), std::string(INKTRACE_PATH)}) {
+    const std::string name = program.substr(program.rfind('/') + 1);
+    const std::string err = name + ": Error writing standard output.\n";
+    for (const char* option : {"--help", "-h", "--version", "-v"}) {
+      SCOPED_TRACE(option);
+      Expect_Refused(Run_Program(program, {option}, "", "/dev/full"), err, "to /dev/full");
+      Expect_Refused(Redirected(program, {option}, ">&-"), err, "to a closed output");
+    }
+  }
+}
+
+TEST(Inkrender, AStaffHeightOfZeroOrNotFiniteIsRefusedBeforeReading) {
+  const std::string refused = "inkrender: Staff height must be a non-zero number.\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-q"},  // the height forgotten
+      {"0"},        {"-0"},  {"nan"}, {"abc"}, {""}, {"-"}, {".0"},
+      {std::string(1, '1').append(400, '0')},  // beyond the largest Real
+  };
+  // Input the reader would refuse, so a read would show.
+  for (const auto& args : cases) Expect_Refused(Render(args, "0 0 frob\n"), refused, args[0]);
+  // A negative height is taken: a glyph of one pixel renders, a larger one
+  // is refused by the rasterizer.
+  const auto small = Render({"-q", "-4"}, "0 0 moveto 0 1 lineto 1 0 lineto fill\n");
+  EXPECT_EQ(small.Status, 0) << small.Err;
+  const auto large = Render({"-q", "-40"}, Square);
+  EXPECT_EQ(large.Status, 1);
+  EXPECT_NE(large.Err.find("raised CHECKS.RANGE_ERROR : picture would be "), std::string::npos)
+      << large.Err;
+}
+
 // The round trip: a traced bitmap rendered back.
 
 using Gray = netpbm_pictures::Picture;
@@ -242,6 +349,41 @@ TEST(Round_Trip, ExactPixelOutlinesComeBackExactly) {
       Expect_Exact(d, netpbm_pictures::Read(rendered.Out));
     }
   }
+}
+
+// A negative staff height turns the glyph by half a turn; rendered at the
+// positive height it shows the whole bitmap turned, white margins included.
+TEST(Round_Trip, ANegativeHeightTurnsTheWholeBitmap) {
+  for (const Drawn& d : Drawings()) {
+    Drawn turned = d;
+    for (int r = 0; r < d.height; ++r) {
+      for (int c = 0; c < d.width; ++c) turned.black[r][c] = d.black[d.height - 1 - r][d.width - 1 - c];
+    }
+    for (const int h : {40, 400}) {
+      const std::string height = std::to_string(h);
+      const auto traced =
+          Run_Program(INKTRACE_PATH, {"-q", "-p", "-" + height, "10.5", "10.5"}, To_Pbm(d));
+      ASSERT_EQ(traced.Status, 0) << traced.Err;
+      const auto rendered = Render({"-q", height}, traced.Out);
+      ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+      SCOPED_TRACE(std::string(d.name) + " at -" + height);
+      Expect_Exact(turned, netpbm_pictures::Read(rendered.Out));
+    }
+  }
+}
+
+// A file whose lines end in carriage returns alone renders like its twin
+// with line feeds.
+TEST(Round_Trip, CarriageReturnsAloneEndLinesToo) {
+  const auto traced = Run_Program(INKTRACE_PATH, {"-q", "40", "20.5", "20.5"}, To_Pbm(Drawings()[1]));
+  ASSERT_EQ(traced.Status, 0) << traced.Err;
+  std::string mac = traced.Out;
+  for (char& c : mac) c = c == '\n' ? '\r' : c;
+  const auto unix_lines = Render({"-q", "40"}, traced.Out);
+  const auto mac_lines = Render({"-q", "40"}, mac);
+  ASSERT_EQ(unix_lines.Status, 0) << unix_lines.Err;
+  EXPECT_EQ(mac_lines.Status, 0) << mac_lines.Err;
+  EXPECT_EQ(mac_lines.Out, unix_lines.Out);
 }
 
 // With stairs removed and curves fitted the edge moves by a fraction of a

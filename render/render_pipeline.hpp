@@ -1,0 +1,52 @@
+// render_pipeline: the steps of inkrender as one call.
+//
+// Render_EPS reads an EPS glyph from a parser (eps::Read_Glyph: the comment
+// lines are echoed to standard error), scales it from glyph units (a staff
+// height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4 per
+// staff height), renders it at the staff height in pixels and writes the
+// picture as PGM to the output stream. Progress, when set, is called before
+// each step. Nothing is written to the output before the picture is made,
+// so every error leaves it empty.
+//
+// Errors: those of the reader, the rasterizer and the writer, uncaught; a
+// picture of more than Pixel_Limit pixels raises errors::Range_Error before
+// anything is allocated for it; a staff height that is 0 or not finite
+// raises errors::Range_Error (check it with Is_Valid_Staff_Height first).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "outline/glyphs.hpp"
+#include "render/render_glyphs.hpp"
+#include "text/parsers.hpp"
+#include "text/pipes.hpp"
+
+namespace render_pipeline {
+
+using real_numbers::Real;
+
+// Glyph units to rasterizer units, which draw a staff height in 4.
+inline constexpr Real Units_Factor = 4.0 / glyphs::Units_Per_Staff_Height;
+// Sub-rows per pixel row.
+inline constexpr std::int32_t Default_Oversampling = 4;
+
+enum class Step { Reading, Rendering, Writing };
+
+struct Parameters {
+  // Pixels per staff height; a negative one turns the picture.
+  Real Staff_Height = 0.0;
+  // The horizontal scale over the vertical one.
+  Real Horizontal_Factor = 1.0;
+  std::int32_t Oversampling = Default_Oversampling;
+  // A harness that renders many inputs may refuse large pictures early.
+  std::int64_t Pixel_Limit = render_glyphs::Maximum_Pixels;
+  std::function<void(Step)> Progress;
+};
+
+// Not 0 and finite: a height the rasterizer can scale by.
+bool Is_Valid_Staff_Height(Real staff_height);
+
+void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Parameters& parameters);
+
+}  // namespace render_pipeline
