@@ -87,10 +87,10 @@ const std::vector<Case>& Inktrace_Cases() {
       {"height abc", {"-q", "abc", "3", "4"}, pixel, 1, bad_height},
       {"height -", {"-q", "-", "3", "4"}, pixel, 1, bad_height},
       {"height that underflows to 0",
-       {"." + std::string(340, '0') + "1", "1", "1"}, ring, 1, bad_height},
+       {std::string(".").append(340, '0').append("1"), "1", "1"}, ring, 1, bad_height},
       {"height of a thousand digits", {"-q", Thousand_Digits, "3", "4"}, pixel, 1, bad_height},
       {"centre x of a thousand digits", {"-q", "40", Thousand_Digits, "4"}, pixel, 1, bad_center},
-      {"centre y of minus four hundred digits", {"-q", "40", "3", "-" + std::string(400, '7')},
+      {"centre y of minus four hundred digits", {"-q", "40", "3", std::string("-").append(400, '7')},
        pixel, 1, bad_center},
       // A centre that is no number is 0, a fine centre.
       {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
@@ -128,7 +128,7 @@ const std::vector<Case>& Inkrender_Cases() {
        1, "Current_Input:2:1: number out of range"},
       // The diagnostic cuts the word short.
       {"ten megabyte line without a line end", quiet, Ten_Mb, 1,
-       "Current_Input:1:1: unknown operator \"" + std::string(40, 'x') + "...\""},
+       std::string("Current_Input:1:1: unknown operator \"").append(40, 'x').append("...\"")},
       {"ten megabyte line of numbers", quiet,
        [] {
          std::string zeros;
@@ -161,7 +161,7 @@ const std::vector<Case>& Inkrender_Cases() {
       {"negative height", {"-q", "-40"}, triangle, 1,
        Raised("CHECKS.RANGE_ERROR",
               "picture would be -39 x -39 pixels; width and height must be at least 1")},
-      {"height of 1 and 300 zeros", {"-q", "1" + std::string(300, '0')}, triangle, 1,
+      {"height of 1 and 300 zeros", {"-q", std::string("1").append(300, '0')}, triangle, 1,
        Raised("CHECKS.RANGE_ERROR",
               "picture too large: above 9e18 x above 9e18 pixels (at most 1073741824)")},
       {"height of a thousand digits", {"-q", Thousand_Digits}, triangle, 1,
