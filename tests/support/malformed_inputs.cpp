@@ -105,10 +105,11 @@ const std::vector<Case>& Inkrender_Cases() {
       Raised("CHECKS.RANGE_ERROR", "picture too large: 100000001 x 100000001 pixels (at most 1073741824)");
   const std::string triangle =
       Eps("0 0 400 400", "0 0 moveto\n400 0 lineto\n0 400 lineto\n0 0 0 setrgbcolor\nfill\n");
+  const std::string bad_height = "inkrender: Staff height must be a non-zero number.";
   const std::vector<std::string> quiet = {"-q", "40"};
   static const std::vector<Case> cases = {
-      // No paths is a valid glyph: a blank picture of the empty frame.
-      {"empty input", quiet, "", 0, ""},
+      // No input is no glyph (a header without paths would be a blank one).
+      {"empty input", quiet, "", 1, Raised("IO.END_ERROR", "unexpected end of input")},
       // EPS words.
       {"unknown operator", quiet, Eps("0 0 10 10", "0 0 moveto\n10 0 lineto\n5 5 frob\nfill\n"),
        1, "Current_Input:6:5: unknown operator \"frob\""},
@@ -153,19 +154,18 @@ const std::vector<Case>& Inkrender_Cases() {
        1,
        Raised("CHECKS.RANGE_ERROR",
               "outline too complex: its sub-row crossings need room for more than 16777216")},
-      // Parameters. The rasterizer draws at least one pixel; a staff height
-      // of 0 (also from text that is no number) is a blank picture.
-      {"height 0", {"-q", "0"}, triangle, 0, ""},
-      {"height abc", {"-q", "abc"}, triangle, 0, ""},
-      {"height -", {"-q", "-"}, triangle, 0, ""},
+      // Parameters: text that is no number reads as 0, and a height that
+      // reads as 0 or is not finite is refused before the input is read.
+      {"height 0", {"-q", "0"}, triangle, 1, bad_height},
+      {"height abc", {"-q", "abc"}, triangle, 1, bad_height},
+      {"height -", {"-q", "-"}, triangle, 1, bad_height},
       {"negative height", {"-q", "-40"}, triangle, 1,
        Raised("CHECKS.RANGE_ERROR",
               "picture would be -39 x -39 pixels; width and height must be at least 1")},
       {"height of 1 and 300 zeros", {"-q", std::string("1").append(300, '0')}, triangle, 1,
        Raised("CHECKS.RANGE_ERROR",
               "picture too large: above 9e18 x above 9e18 pixels (at most 1073741824)")},
-      {"height of a thousand digits", {"-q", Thousand_Digits}, triangle, 1,
-       Raised("CHECKS.RANGE_ERROR", "frame or scale is not a finite number")},
+      {"height of a thousand digits", {"-q", Thousand_Digits}, triangle, 1, bad_height},
       {"standard output full", quiet, triangle, 1, "inkrender: Error writing standard output.",
        "/dev/full"},
   };
