@@ -1,5 +1,6 @@
 // inkrender: an EPS glyph on standard input, its anti-aliased picture as a
 // PGM on standard output.
+#include <memory>
 #include <string>
 
 #include "front/messages.hpp"
@@ -11,6 +12,11 @@
 namespace {
 
 using real_numbers::Real;
+
+// Closing a parser on standard input frees it and leaves the input open.
+struct Parser_Closer {
+  void operator()(parsers::Parser p) const { parsers::Close(p); }
+};
 
 void Show_Step(render_pipeline::Step step) {
   switch (step) {
@@ -57,9 +63,9 @@ void Run(int argc, char** argv) {
   }
   render.Progress = Show_Step;
 
-  // The parser on standard input lives until the process ends.
-  render_pipeline::Render_EPS(parsers::Open_Current_Input(), *pipes::Standard_Output_Stream(),
-                              render);
+  const std::unique_ptr<parsers::Parser_Record, Parser_Closer> input(
+      parsers::Open_Current_Input());
+  render_pipeline::Render_EPS(input.get(), *pipes::Standard_Output_Stream(), render);
   messages::Finish_Successfully();
 }
 
