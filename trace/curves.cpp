@@ -208,17 +208,22 @@ Curve_Fitter::Entry* Curve_Fitter::Find(Segment first) {
   return nullptr;
 }
 
-void Curve_Fitter::Retire(Segment before, Segment s, Segment after) {
+void Curve_Fitter::Retire(Segment before, Segment first, Segment second, Segment after) {
   // A remembered fit names its segment's neighbours at the time it was made;
-  // a neighbour changes only by leaving the path, so only the fits of S and
-  // of its neighbours now can name S.
-  if (Entry* e = Find(s)) e->Before = e->After = nullptr;
-  if (Entry* e = Find(before); e != nullptr && e->After == s) e->Before = e->After = nullptr;
-  if (Entry* e = Find(after); e != nullptr && e->Before == s) e->Before = e->After = nullptr;
-  for (Recent& r : recent_) {
-    if (r.Before == s || r.First == s || r.After == s) r = Recent{};
+  // a neighbour changes only by leaving the path, so only the fits of the
+  // pair and of its neighbours now can name the pair.
+  for (const Segment s : {first, second}) {
+    if (Entry* e = Find(s)) e->Before = e->After = nullptr;
   }
-  s->Release();
+  if (Entry* e = Find(before); e != nullptr && e->After == first) e->Before = e->After = nullptr;
+  if (Entry* e = Find(after); e != nullptr && e->Before == second) e->Before = e->After = nullptr;
+  for (Recent& r : recent_) {
+    for (const Segment s : {first, second}) {
+      if (r.Before == s || r.First == s || r.After == s) r = Recent{};
+    }
+  }
+  first->Release();
+  second->Release();
 }
 
 cubics::Cubic_Points Curve_Fitter::Curve(Segment before, Segment first, Segment second) {
@@ -230,6 +235,14 @@ cubics::Cubic_Points Curve_Fitter::Curve(Segment before, Segment first, Segment 
 
 glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
   if (lists::Length(path) < 3) return path;
+  if (count_ == 0) {
+    // A table grown for a large path would spread a small one's fits over
+    // memory that is not in the cache: size it for this path (its passes
+    // add at most one fit per merge).
+    std::size_t wanted = 1024;
+    while (wanted < static_cast<std::size_t>(lists::Length(path)) * 4) wanted *= 2;
+    if (table_.size() > 2 * wanted) table_.resize(wanted);
+  }
   Node a = lists::Last_Node(path);
   Node b = lists::First_Node(path);
   Node c = Ring_Next(b, path);
@@ -248,8 +261,7 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       const Segment merged = cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2);
       lists::Set_Element(c, merged);
       lists::Delete_Node(a, b, path);
-      Retire(sa, sb, sc);
-      Retire(sb, sc, sd);
+      Retire(sa, sb, sc, sd);
       b = c;
       c = d;
       d = Ring_Next(d, path);
@@ -260,8 +272,7 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       Node e = lists::Delete_Node(c, d, path);
       if (e == nullptr) e = lists::First_Node(path);
       const Segment se = lists::Element_Of(e);
-      Retire(sb, sc, sd);
-      Retire(sc, sd, se);
+      Retire(sb, sc, sd, se);
       // The window becomes (B, C, E, node after E).
       a = b;
       b = c;

@@ -60,9 +60,9 @@ private:
   Real Error(Segment before, Segment first, Segment second);
   // The remembered entry of FIRST, or null.
   Entry* Find(Segment first);
-  // Forgets every fit that depends on S, which left the path between
-  // BEFORE and AFTER, and releases S.
-  void Retire(Segment before, Segment s, Segment after);
+  // Forgets every fit that depends on the pair FIRST, SECOND, which a merge
+  // took out of the path between BEFORE and AFTER, and releases the pair.
+  void Retire(Segment before, Segment first, Segment second, Segment after);
   // The curve of a pair, from the last two fits when it is one of them.
   cubics::Cubic_Points Curve(Segment before, Segment first, Segment second);
   void Grow();

@@ -89,7 +89,9 @@ public:
     // Small paths go in batches: one hand-over costs more than their work.
     batch_.Outlines.push_back(path);
     batch_.Vertices += lists::Length(path);
-    if (batch_.Vertices < Batch_Vertices && batch_.Outlines.size() < Batch_Paths) return;
+    if (batch_.Vertices < p_.Hand_Over.Batch_Vertices && batch_.Outlines.size() < Batch_Paths) {
+      return;
+    }
     Submit();
   }
 
@@ -113,11 +115,8 @@ public:
   }
 
 private:
-  static constexpr std::int64_t Batch_Vertices = 2048;
   static constexpr std::size_t Batch_Paths = 256;
-  static constexpr std::int64_t Start_Vertices = 4096;
-  static constexpr std::size_t Start_Paths = 2;
-  static constexpr std::size_t Most_In_Flight = 256;
+  static constexpr std::size_t Start_Batches = 2;
 
   struct Task {
     std::vector<Path> Outlines;
@@ -141,13 +140,13 @@ private:
       if (idle_ > 0) {
         work_.notify_one();
       } else if (static_cast<int>(workers_.size()) < workers_wanted_ &&
-                 (queued_vertices_ >= Start_Vertices || queue_.size() >= Start_Paths)) {
+                 (queued_vertices_ >= p_.Hand_Over.Start_Vertices || queue_.size() >= Start_Batches)) {
         workers_.emplace_back([this] { Work(); });
       }
     }
     Write_Ready(false);
     // Bounded work in flight: the reading waits (or helps) when it runs ahead.
-    while (In_Flight() > Most_In_Flight) {
+    while (In_Flight() > p_.Hand_Over.Most_In_Flight) {
       if (!Help()) Write_Ready(true);
       Write_Ready(false);
     }

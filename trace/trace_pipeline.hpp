@@ -21,6 +21,7 @@
 // state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 
@@ -48,6 +49,15 @@ struct Parameters {
   bool Debug = false;
   // Threads that rework paths, the calling one included; 1 starts none.
   int Jobs = 1;
+  // How the work is handed to the workers; the output never depends on it.
+  struct Tuning {
+    // Closed paths go to a worker in batches of about this many vertices.
+    std::int64_t Batch_Vertices = 2048;
+    // A worker starts once this many vertices wait and no worker is idle.
+    std::int64_t Start_Vertices = 4096;
+    // The reading waits (or helps) while this many batches are unwritten.
+    std::size_t Most_In_Flight = 256;
+  } Hand_Over;
 };
 
 // Returns the number of paths written.

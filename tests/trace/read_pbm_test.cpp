@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "outline/straights.hpp"
 #include "text/memory_streams.hpp"
 #include "support/pbm_art.hpp"
 
@@ -127,9 +128,7 @@ private:
   Outline done_;
 };
 
-Outline Traced(const std::vector<std::string>& rows) {
-  memory_streams::Memory_Stream input(pbm_art::Pbm(rows));
-  const glyphs::Glyph g = read_pbm::Read_PBM(input);
+Outline Outline_Of(glyphs::Glyph g) {
   Outline outline;
   for (lists::Node<glyphs::Path> p = glyphs::Paths(g) ? glyphs::Paths(g)->First : nullptr; p != nullptr;
        p = p->Next) {
@@ -140,6 +139,11 @@ Outline Traced(const std::vector<std::string>& rows) {
     }
   }
   return outline;
+}
+
+Outline Traced(const std::vector<std::string>& rows) {
+  memory_streams::Memory_Stream input(pbm_art::Pbm(rows));
+  return Outline_Of(read_pbm::Read_PBM(input));
 }
 
 std::vector<std::string> Random_Rows(std::mt19937& random, int width, int height, double black) {
@@ -182,17 +186,36 @@ TEST(Read_PBM, FrameIsTheBitmapAndWhiteGivesNoPaths) {
   EXPECT_EQ(glyphs::Frame(g).Low.X, 0);
 }
 
-TEST(Read_PBM, HandsEachPathOnAsItCloses) {
+TEST(Read_PBM, HandsEachPathOnAsItClosesAndKeepsWhatTheHookReturns) {
   // The hole closes at the boundary below the middle row, the outer square at
-  // the bottom; the hook may replace what is added to the glyph.
+  // the bottom; the glyph keeps the path the hook returns, not the one it was
+  // given.
   memory_streams::Memory_Stream input(pbm_art::Pbm({"###", "#.#", "###"}));
   std::vector<std::int64_t> lengths;
+  std::vector<glyphs::Path> returned;
   const glyphs::Glyph g = read_pbm::Read_PBM(input, [&](glyphs::Path p) {
     lengths.push_back(lists::Length(p));
-    return p;
+    glyphs::Path other = nullptr;
+    other = lists::Append(other, straights::New_Straight({0.0, 0.0}));
+    returned.push_back(other);
+    return other;
   });
   EXPECT_EQ(lengths, (std::vector<std::int64_t>{4, 4}));
-  EXPECT_EQ(lists::Length(glyphs::Paths(g)), 2);
+  glyphs::Path_List paths = glyphs::Paths(g);
+  std::vector<glyphs::Path> kept;
+  lists::Reset(paths);
+  while (lists::Next(paths)) kept.push_back(lists::Current_Element(paths));
+  EXPECT_EQ(kept, returned);
+}
+
+TEST(Read_PBM, SpareBitsOfARowAreNotPixels) {
+  // Rows of width 5 padded with ones instead of zeros: the three spare bits
+  // of each row's byte must not add ink at the right edge.
+  const std::vector<std::string> art = {"#...#", ".#.#.", "..#.."};
+  std::string padded = pbm_art::Pbm(art);
+  for (std::size_t i = padded.size() - art.size(); i < padded.size(); ++i) padded[i] |= 0x07;
+  memory_streams::Memory_Stream input(padded);
+  EXPECT_EQ(Outline_Of(read_pbm::Read_PBM(input)), Plain_Tracer().Trace(art));
 }
 
 }  // namespace

@@ -109,6 +109,17 @@ const Stairs_Case stairs_cases[] = {
      {{0, 0.5}, {0, 0.5}}},
 };
 
+// The signed area of a polygon, by the shoelace formula.
+double Area(const Vertices& v) {
+  double twice = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Vector a = v[i];
+    const Vector b = v[(i + 1) % v.size()];
+    twice += a.X * b.Y - b.X * a.Y;
+  }
+  return twice / 2;
+}
+
 TEST(Stairs, Remove_Path_Stairs) {
   for (const Stairs_Case& c : stairs_cases) {
     SCOPED_TRACE(c.name);
@@ -180,8 +191,55 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
       continue;
     }
     Expect_Vertices(Vertices_Of(p), expected);
+    // Collapses foretells the area of what the pass leaves.
+    const bool collapsed = std::fabs(Area(v)) >= 1.0 && std::fabs(Area(expected)) < 0.25;
+    EXPECT_EQ(stairs::Collapses(Polygon(v), 2.5), collapsed);
     if (testing::Test::HasFailure()) break;
   }
+}
+
+TEST(Stairs, Collapses_When_Stair_Removal_Would_Flatten_A_Path) {
+  for (const Stairs_Case& c : stairs_cases) {
+    SCOPED_TRACE(c.name);
+    const bool collapsed = std::fabs(Area(c.input)) >= 1.0 && std::fabs(Area(c.expected)) < 0.25;
+    EXPECT_EQ(stairs::Collapses(Polygon(c.input), c.tolerance), collapsed);
+  }
+  struct Case {
+    const char* name;
+    Vertices input;
+    bool collapses;
+  } const cases[] = {
+      {"a bar two pixels thick", {{0, 0}, {0, 2}, {50, 2}, {50, 0}}, true},
+      {"a bar one pixel thick", {{0, 0}, {0, 1}, {50, 1}, {50, 0}}, true},
+      {"a bar three pixels thick", {{0, 0}, {0, 3}, {50, 3}, {50, 0}}, false},
+      {"a hole two pixels high", {{0, 0}, {50, 0}, {50, 2}, {0, 2}}, true},
+      {"a single pixel: its diamond has half its area", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false},
+      {"a stem on a block stays, thinned", {{0, 0}, {0, 20}, {1, 20}, {1, 4}, {6, 4}, {6, 0}}, false},
+      {"less than a pixel to begin with", {{0, 0}, {0, 1}, {0.5, 1}, {0.5, 0}}, false},
+      {"no vertices", {}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stairs::Collapses(c.input.empty() ? nullptr : Polygon(c.input), 2.5), c.collapses)
+        << c.name;
+  }
+}
+
+TEST(Stairs, Moved_Vertices_Keep_Their_Segments_And_Are_Measured_Again) {
+  // Stair removal moves the straight segments in place; a chord measured
+  // before the move is measured again after it.
+  const Path p = Polygon({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  std::vector<lines::Segment> before;
+  for (auto n = lists::First_Node(p); !lists::Is_Null(n); lists::Advance(n)) {
+    before.push_back(lists::Element_Of(n));
+    lists::Element_Of(n)->Length({0, 0});
+  }
+  stairs::Remove_Path_Stairs(p, 2.5);
+  std::vector<lines::Segment> after;
+  for (auto n = lists::First_Node(p); !lists::Is_Null(n); lists::Advance(n)) {
+    after.push_back(lists::Element_Of(n));
+    EXPECT_EQ(lists::Element_Of(n)->Chord_Length, 0.0);
+  }
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// The streaming pipeline against the whole-glyph pipeline it replaced: read
+// every path into a glyph, rework each, move and scale the glyph, write it
+// at once. The bytes must be the same for every option and thread count,
+// and the same for every thread count where an input is refused half way.
+#include "trace/trace_pipeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eps/eps.hpp"
+#include "front/errors.hpp"
+#include "outline/transforms.hpp"
+#include "support/pbm_art.hpp"
+#include "support/run_program.hpp"
+#include "text/memory_streams.hpp"
+#include "trace/curves.hpp"
+#include "trace/read_pbm.hpp"
+#include "trace/stairs.hpp"
+
+namespace {
+
+using trace_pipeline::Parameters;
+
+// The replaced pipeline, with a fresh curve fitter for every path.
+std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
+  memory_streams::Memory_Stream input(pbm);
+  auto finish = [&](glyphs::Path path) {
+    if (p.Pixels || stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) return path;
+    path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
+    if (p.Straight) return path;
+    curves::Curve_Fitter fitter;
+    for (const double tolerance : trace_pipeline::Curve_Tolerances) {
+      path = fitter.Make_Path_Curves(path, tolerance);
+    }
+    return path;
+  };
+  const glyphs::Glyph g = read_pbm::Read_PBM(input, finish);
+  if (lists::Length(glyphs::Paths(g)) == 0) return "";
+  transforms::Translate(g, {-p.Center_X, p.Center_Y - glyphs::Height(g)});
+  transforms::Scale(g, glyphs::Units_Per_Staff_Height / p.Staff_Height);
+  std::ostringstream out;
+  eps::Write_Glyph(g, out, p.Debug);
+  return out.str();
+}
+
+struct Streamed {
+  std::string Text;
+  std::string Error;  // the full name of the error raised, if any
+};
+
+Streamed Stream(const std::string& pbm, const Parameters& p) {
+  memory_streams::Memory_Stream input(pbm);
+  std::ostringstream out;
+  Streamed s;
+  try {
+    trace_pipeline::Trace(input, out, p);
+  } catch (const errors::Error& e) {
+    s.Error = e.Full_Name();
+  }
+  s.Text = out.str();
+  return s;
+}
+
+struct Random {
+  std::uint64_t state;
+  std::uint64_t Next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+// Random bitmaps of varied size and density: plain noise, and blobs grown
+// from noise so that there are holes, thin necks and long paths.
+std::vector<std::string> Random_Bitmaps(int count) {
+  Random r{0x9E3779B97F4A7C15ull};
+  std::vector<std::string> bitmaps;
+  for (int i = 0; i < count; ++i) {
+    const int width = 1 + r.Below(i % 10 == 0 ? 200 : 60);
+    const int height = 1 + r.Below(i % 10 == 0 ? 200 : 60);
+    const int density = 5 + r.Below(91);
+    std::vector<std::vector<bool>> black(height, std::vector<bool>(width));
+    for (auto& row : black) {
+      for (std::size_t c = 0; c < row.size(); ++c) row[c] = r.Below(100) < density;
+    }
+    if (i % 2 == 1) {
+      // One step of a majority rule: noise becomes blobs.
+      auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && black[y][x];
+      };
+      auto grown = black;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          int n = 0;
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) n += at(x + dx, y + dy) ? 1 : 0;
+          }
+          grown[y][x] = n >= 5;
+        }
+      }
+      black = grown;
+    }
+    bitmaps.push_back(pbm_art::Pbm(width, height, [&](int c, int row) { return black[row][c]; }));
+  }
+  return bitmaps;
+}
+
+std::string Generated(const std::string& kind, int width, int height) {
+  const auto run = run_program::Run_Program(
+      MAKE_BITMAP_PATH, {kind, std::to_string(width), std::to_string(height)}, "");
+  EXPECT_EQ(run.Status, 0) << kind;
+  return run.Out;
+}
+
+std::vector<std::string> Drawn_Bitmaps() {
+  return {
+      pbm_art::Pbm({"###", "#.#", "###"}),
+      pbm_art::Pbm({"#"}),
+      pbm_art::Pbm({"....................", "..################..", "....................",
+                    "..################..", "..################..", "...................."}),
+      pbm_art::Pbm(41, 41,
+                   [](int c, int r) { return (c - 20) * (c - 20) + (r - 20) * (r - 20) <= 400; }),
+      pbm_art::Pbm(30, 30, [](int c, int r) { return (c + r) % 2 == 0; }),
+      pbm_art::Pbm(30, 12, [](int c, int r) { return r == 5 || (c == 7 && r > 1); }),
+  };
+}
+
+// The option sets: none, -p, -s, -d; with a centre and height that make
+// fractional coordinates.
+std::vector<Parameters> Option_Sets() {
+  Parameters plain;
+  plain.Staff_Height = 37.0;
+  plain.Center_X = 1.5;
+  plain.Center_Y = 7.25;
+  std::vector<Parameters> sets(4, plain);
+  sets[1].Pixels = true;
+  sets[2].Straight = true;
+  sets[3].Debug = true;
+  return sets;
+}
+
+// Every thread count, with hand-overs small enough that even a small bitmap
+// keeps several workers busy and the reading waits for them.
+std::vector<Parameters> With_Jobs(Parameters p, bool many = true) {
+  std::vector<Parameters> all;
+  for (const int jobs : {1, 2, 3, 16}) {
+    if (jobs == 16 && !many) continue;
+    p.Jobs = jobs;
+    p.Hand_Over.Batch_Vertices = jobs == 2 ? 1 : 64;
+    p.Hand_Over.Start_Vertices = 0;
+    p.Hand_Over.Most_In_Flight = jobs == 3 ? 1 : 8;
+    all.push_back(p);
+  }
+  return all;
+}
+
+void Expect_Same_Bytes(const std::vector<std::string>& bitmaps, const std::string& what,
+                       const std::vector<Parameters>& option_sets = Option_Sets()) {
+  for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+    for (const Parameters& options : option_sets) {
+      const std::string expected = Whole_Glyph(bitmaps[i], options);
+      // Sixteen threads cost more to start than a small bitmap costs to trace.
+      for (const Parameters& p : With_Jobs(options, i % 8 == 0)) {
+        const Streamed s = Stream(bitmaps[i], p);
+        ASSERT_EQ(s.Error, "") << what << " " << i;
+        ASSERT_EQ(s.Text, expected) << what << " " << i << " jobs " << p.Jobs << " pixels "
+                                    << p.Pixels << " straight " << p.Straight;
+      }
+    }
+  }
+}
+
+TEST(Trace_Pipeline, Drawn_Bitmaps_Give_The_Whole_Glyph_Bytes) {
+  Expect_Same_Bytes(Drawn_Bitmaps(), "drawn");
+}
+
+// One test per option set, so that each stays short under the sanitizers.
+class Trace_Pipeline_Options : public testing::TestWithParam<int> {};
+
+TEST_P(Trace_Pipeline_Options, Random_Bitmaps_Give_The_Whole_Glyph_Bytes) {
+  static const std::vector<std::string> bitmaps = Random_Bitmaps(500);
+  Expect_Same_Bytes(bitmaps, "random", {Option_Sets()[static_cast<std::size_t>(GetParam())]});
+}
+
+std::string Option_Name(const testing::TestParamInfo<int>& info) {
+  const char* const names[] = {"Plain", "Pixels", "Straight", "Debug"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(0, 4), Option_Name);
+
+TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
+  // Smaller than the benchmark's, the same generators. Noise reuses one
+  // curve fitter over thousands of paths.
+  Expect_Same_Bytes({Generated("page", 1500, 2100), Generated("shape", 250, 750),
+                     Generated("noise", 160, 160), Generated("noise", 97, 131),
+                     Generated("checker", 90, 90)},
+                    "generated");
+}
+
+TEST(Trace_Pipeline, Without_Black_Pixels_Nothing_Is_Written) {
+  for (const Parameters& p : With_Jobs(Parameters{})) {
+    const Streamed s = Stream(pbm_art::Pbm({"....", "...."}), p);
+    EXPECT_EQ(s.Text, "");
+    EXPECT_EQ(s.Error, "");
+  }
+}
+
+TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
+  // Every thread count writes the same: the header and each path that
+  // closed before the raster ended, and no closing lines.
+  std::vector<std::string> cut;
+  for (const std::string& whole : Random_Bitmaps(60)) {
+    const std::size_t raster = whole.find('\n', whole.find('\n') + 1) + 1;
+    if (whole.size() - raster < 2) continue;
+    cut.push_back(whole.substr(0, raster + (whole.size() - raster) / 2));
+  }
+  ASSERT_GT(cut.size(), 30u);
+  int with_paths = 0;
+  for (const std::string& input : cut) {
+    const Streamed one = Stream(input, With_Jobs(Parameters{})[0]);
+    EXPECT_EQ(one.Error, "IO.END_ERROR");
+    EXPECT_EQ(one.Text.find("fill"), std::string::npos);
+    if (!one.Text.empty()) with_paths += 1;
+    for (const Parameters& p : With_Jobs(Parameters{})) {
+      const Streamed s = Stream(input, p);
+      EXPECT_EQ(s.Error, one.Error);
+      EXPECT_EQ(s.Text, one.Text) << "jobs " << p.Jobs;
+    }
+  }
+  EXPECT_GT(with_paths, 0);
+}
+
+TEST(Trace_Pipeline, A_Number_Too_Large_Is_The_Same_Error_For_Every_Job_Count) {
+  // A tiny staff height scales the coordinates beyond what can be written.
+  Parameters p;
+  p.Staff_Height = 1e-306;
+  const std::string pbm = pbm_art::Pbm({"##..", "....", "..##"});
+  const Streamed one = Stream(pbm, p);
+  EXPECT_EQ(one.Error, "CHECKS.RANGE_ERROR");
+  EXPECT_EQ(one.Text.find("moveto"), std::string::npos);
+  for (const Parameters& q : With_Jobs(p)) {
+    const Streamed s = Stream(pbm, q);
+    EXPECT_EQ(s.Error, one.Error);
+    EXPECT_EQ(s.Text, one.Text);
+  }
+}
+
+// The program itself: the job count on the command line.
+TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
+  const std::string pbm = Generated("shape", 100, 300);
+  const auto reference = run_program::Run_Program(INKTRACE_PATH, {"-q", "100", "0", "0"}, pbm);
+  ASSERT_EQ(reference.Status, 0);
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{"--jobs=1"}, {"-j", "2"}, {"--jobs=16"}, {"-j", "1024"}}) {
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    args.insert(args.end(), {"100", "0", "0"});
+    const auto run = run_program::Run_Program(INKTRACE_PATH, args, pbm);
+    EXPECT_EQ(run.Status, 0) << jobs[0];
+    EXPECT_EQ(run.Out, reference.Out) << jobs[0];
+  }
+  for (const std::string& bad : {"--jobs=0", "--jobs=", "--jobs=1025", "--jobs=2x", "--jobs=-1"}) {
+    const auto run = run_program::Run_Program(INKTRACE_PATH, {bad, "100", "0", "0"}, pbm);
+    EXPECT_EQ(run.Status, 1) << bad;
+    EXPECT_EQ(run.Out, "") << bad;
+    EXPECT_EQ(run.Err, "inktrace: Jobs must be a whole number from 1 to 1024.\n") << bad;
+  }
+}
+
+}  // namespace
