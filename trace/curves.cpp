@@ -94,8 +94,14 @@ template <bool Cubic>
 }  // namespace
 
 // Wider vectors where the processor has them; no fused operations either way,
-// so every machine computes the same bits.
-__attribute__((target_clones("avx2", "default")))
+// so every machine computes the same bits. ThreadSanitizer cannot run the
+// resolver that picks the variant: it runs before the sanitizer is set up.
+#if defined(__SANITIZE_THREAD__)
+#define INK_FIT_PAIR_VARIANTS
+#else
+#define INK_FIT_PAIR_VARIANTS __attribute__((target_clones("avx2", "default")))
+#endif
+INK_FIT_PAIR_VARIANTS
 Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
   const Vector middle = first->End_Point;
   const Real len1 = first->Length(start);

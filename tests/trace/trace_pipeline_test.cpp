@@ -180,11 +180,17 @@ TEST(Trace_Pipeline, Drawn_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   Expect_Same_Bytes(Drawn_Bitmaps(), "drawn");
 }
 
-// One test per option set, so that each stays short under the sanitizers.
+// One test per option set, so that each stays short under the sanitizers;
+// ThreadSanitizer, many times slower, sees a fifth of the bitmaps.
+#if defined(__SANITIZE_THREAD__)
+constexpr int Random_Count = 100;
+#else
+constexpr int Random_Count = 500;
+#endif
 class Trace_Pipeline_Options : public testing::TestWithParam<int> {};
 
 TEST_P(Trace_Pipeline_Options, Random_Bitmaps_Give_The_Whole_Glyph_Bytes) {
-  static const std::vector<std::string> bitmaps = Random_Bitmaps(500);
+  static const std::vector<std::string> bitmaps = Random_Bitmaps(Random_Count);
   Expect_Same_Bytes(bitmaps, "random", {Option_Sets()[static_cast<std::size_t>(GetParam())]});
 }
 
