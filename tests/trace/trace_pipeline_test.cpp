@@ -272,7 +272,7 @@ TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
     EXPECT_EQ(run.Status, 0) << jobs[0];
     EXPECT_EQ(run.Out, reference.Out) << jobs[0];
   }
-  for (const std::string& bad : {"--jobs=0", "--jobs=", "--jobs=1025", "--jobs=2x", "--jobs=-1"}) {
+  for (const char* bad : {"--jobs=0", "--jobs=", "--jobs=1025", "--jobs=2x", "--jobs=-1"}) {
     const auto run = run_program::Run_Program(INKTRACE_PATH, {bad, "100", "0", "0"}, pbm);
     EXPECT_EQ(run.Status, 1) << bad;
     EXPECT_EQ(run.Out, "") << bad;
