@@ -28,21 +28,38 @@ std::string Count_Text(Real v) {
   return v < 0 ? "below -9e18" : "above 9e18";
 }
 
-// The sub-row heaps of one rendering, released however it ends.
+// The sub-row heaps of one band, released however the rendering ends.
 class Heap_Table {
 public:
-  explicit Heap_Table(std::size_t n) : heaps_(n, nullptr) {}
-  ~Heap_Table() {
-    for (heaps::Heap h : heaps_) heaps::Free(h);
-  }
+  Heap_Table() = default;
+  ~Heap_Table() { Clear(); }
   Heap_Table(const Heap_Table&) = delete;
   Heap_Table& operator=(const Heap_Table&) = delete;
-  // Sub-row J, 1-based.
-  heaps::Heap& operator[](std::int32_t j) { return heaps_[static_cast<std::size_t>(j - 1)]; }
+  // ROWS empty heaps.
+  void Reset(std::int64_t rows) {
+    Clear();
+    heaps_.assign(static_cast<std::size_t>(rows), nullptr);
+  }
+  // Row K of the band, 0-based.
+  heaps::Heap& operator[](std::int64_t k) { return heaps_[static_cast<std::size_t>(k)]; }
 
 private:
+  void Clear() {
+    for (heaps::Heap& h : heaps_) {
+      heaps::Free(h);
+      h = nullptr;
+    }
+  }
   std::vector<heaps::Heap> heaps_;
 };
+
+// Storage of a heap block of CAPACITY crossings.
+std::int64_t Block_Bytes(std::int32_t capacity) {
+  return static_cast<std::int64_t>(sizeof(heaps::Heap_Record)) +
+         std::int64_t{capacity} * static_cast<std::int64_t>(sizeof(heaps::Crossing));
+}
+
+constexpr std::int64_t Handle_Bytes = sizeof(heaps::Heap);
 
 // Pieces per cubic: enough for 1/16 pixel by the bound on the second
 // differences of the control points, and no more than this many.
@@ -51,33 +68,53 @@ constexpr std::int32_t Maximum_Pieces = 1 << 16;
 
 class Renderer {
 public:
-  Renderer(const Picture_Layout& layout, std::int32_t a)
+  Renderer(const Picture_Layout& layout, std::int32_t a, std::int64_t budget)
       : w_(layout.Width),
         a_(a),
-        n_(static_cast<std::int32_t>(static_cast<std::int64_t>(layout.Height) * a)),
+        n_(std::int64_t{layout.Height} * a),
         sx_(layout.Scale_X),
         x0_(layout.Origin_Column),
         sub_scale_(static_cast<Real>(a) * layout.Scale_Y),
         sub_offset_(layout.Origin_Row * static_cast<Real>(a)),
         shift_(-(static_cast<Real>(a) - 1.0) / 2.0),
-        heaps_(static_cast<std::size_t>(n_)),
+        budget_(budget),
+        // The handles take at most a quarter of the budget.
+        most_band_rows_(std::max<std::int64_t>(1, budget / (4 * Handle_Bytes))),
+        band_rows_(most_band_rows_),
         partial_(static_cast<std::size_t>(w_) + 2, 0),
         runs_(static_cast<std::size_t>(w_) + 2, 0),
         divide_shift_(Divide_Shift(a)) {}
 
-  void Collect_Crossings(glyphs::Glyph g);
-  void Accumulate_Rows(Glyph_Image_Record& image);
+  void Draw(glyphs::Glyph g, Glyph_Image_Record& image);
 
 private:
+  void Collect_Crossings(glyphs::Glyph g);
+  void Accumulate_Rows(Glyph_Image_Record& image);
   void Edge(Vector p, Vector q);
-  void Add(std::int32_t j, heaps::Crossing e);
+  void Add(std::int64_t j, heaps::Crossing e);
+  void Split_Band(std::int64_t more);
   void Cubic_Edges(Vector from, const cubics::Cubic_Record& cubic);
   void Settle(std::int32_t c);
   std::int32_t Start_Black(Real x, std::int32_t c);
   std::int32_t End_Black(Real x, std::int32_t c);
 
-  const std::int32_t w_, a_, n_;
+  const std::int32_t w_, a_;
+  const std::int64_t n_;
   const Real sx_, x0_, sub_scale_, sub_offset_, shift_;
+  // The crossings are collected and swept for one band of sub-rows at a
+  // time, band_first_ .. band_last_, with heaps_ (row j at j - band_first_)
+  // and their blocks taking used_ bytes, kept within budget_ unless a single
+  // sub-row needs more. Each sub-row's heap gets the same crossings in the
+  // same order wherever the bands fall, so the picture does not depend on them.
+  const std::int64_t budget_;
+  const std::int64_t most_band_rows_;
+  std::int64_t band_rows_;
+  std::int64_t band_first_ = 1;
+  std::int64_t band_last_ = 0;
+  std::int64_t used_ = 0;
+  // On the first band every crossing of the outline is worked out, so that
+  // an outline that cannot be drawn fails before any row is swept.
+  bool first_band_ = true;
   Heap_Table heaps_;
   // Row_Sums kept as black shares, in units of 1/255: partial_ holds the
   // settled pixels, runs_ the wholly black stretches as differences (+255 at
@@ -89,7 +126,6 @@ private:
   // row; between them the black share is constant, so a row is stored in
   // stretches and only these entries need clearing.
   std::vector<std::int32_t> events_;
-  std::int64_t crossings_ = 0;  // room in the heaps' blocks
   Real carry_ = 0.0;
   Real span_start_ = 0.0;
   // log2 of A when A is a power of two, else -1: white sums are never
@@ -105,6 +141,20 @@ private:
 
   void Store_Row(std::uint8_t* row);
 };
+
+void Renderer::Draw(glyphs::Glyph g, Glyph_Image_Record& image) {
+  while (band_first_ <= n_) {
+    band_last_ = band_first_ + std::min(band_rows_, n_ - band_first_ + 1) - 1;
+    heaps_.Reset(band_last_ - band_first_ + 1);
+    used_ = (band_last_ - band_first_ + 1) * Handle_Bytes;
+    Collect_Crossings(g);
+    first_band_ = false;
+    Accumulate_Rows(image);
+    // The band as it ended, split or not, guides the next one's size.
+    band_rows_ = std::min(most_band_rows_, 2 * (band_last_ - band_first_ + 1));
+    band_first_ = band_last_ + 1;
+  }
+}
 
 void Renderer::Collect_Crossings(glyphs::Glyph g) {
   glyphs::Path_List paths = glyphs::Paths(g);
@@ -167,20 +217,26 @@ void Renderer::Edge(Vector p, Vector q) {
     Fail("outline reaches above its frame (sub-row " + Count_Text(last_r) + " of 1 .. " +
          number_strings::Integer_Image(n_) + ")");
   }
-  const std::int32_t first = real_numbers::To_Integer(first_r);
-  const std::int32_t last = real_numbers::To_Integer(last_r);
+  // Within 1 .. n_, so exact as 64-bit integers.
+  const auto first = static_cast<std::int64_t>(first_r);
+  const auto last = static_cast<std::int64_t>(last_r);
   if (p.X == q.X) {
     const Real x = p.X * sx_ + x0_;
     if (std::isnan(x)) Fail("outline coordinate is not a number");
-    for (std::int32_t j = first; j <= last; ++j) Add(j, {x, up});
+    // band_last_ may move down while the crossings go in.
+    for (std::int64_t j = std::max(first, band_first_); j <= std::min(last, band_last_); ++j) {
+      Add(j, {x, up});
+    }
     return;
   }
   const Real m = (p.Y - q.Y) / (p.X - q.X);
-  for (std::int32_t j = first; j <= last; ++j) {
+  for (std::int64_t j = std::max(first, band_first_); j <= last; ++j) {
+    // On the first band, the crossings above it only for the check.
+    if (!first_band_ && j > band_last_) break;
     const Real y_j = ((static_cast<Real>(j) - sub_offset_) - shift_) / sub_scale_;
     const Real x = (p.X + (y_j - p.Y) / m) * sx_ + x0_;
     if (std::isnan(x)) Fail("outline coordinate is not a number");
-    Add(j, {x, up});
+    if (j >= band_first_ && j <= band_last_) Add(j, {x, up});
   }
 }
 
@@ -188,16 +244,36 @@ void Renderer::Edge(Vector p, Vector q) {
 // a heap is a block of at least 8 crossings, so a thin outline across many
 // sub-rows needs far more storage than its crossings. Checked before a block
 // is made or grown.
-void Renderer::Add(std::int32_t j, heaps::Crossing e) {
-  heaps::Heap& heap = heaps_[j];
+void Renderer::Add(std::int64_t j, heaps::Crossing e) {
+  heaps::Heap& heap = heaps_[j - band_first_];
   if (heap == nullptr || heap->Count == heap->Size) {
-    crossings_ += heap == nullptr ? 8 : heap->Size;
-    if (crossings_ > Maximum_Crossings) {
-      Fail("outline too complex: its sub-row crossings need room for more than " +
-           number_strings::Integer_Image(Maximum_Crossings));
+    // A full block is replaced by one twice its size.
+    const std::int64_t more =
+        heap == nullptr ? Block_Bytes(8) : Block_Bytes(heap->Size) - Block_Bytes(0);
+    if (used_ + more > budget_) {
+      Split_Band(more);
+      if (j > band_last_) return;
     }
+    used_ += more;
   }
   heap = heaps::Insert(heap, e);
+}
+
+// The upper half of the band is dropped, to be collected again with a later
+// band, until MORE bytes fit the budget or one sub-row is left.
+void Renderer::Split_Band(std::int64_t more) {
+  while (used_ + more > budget_ && band_last_ > band_first_) {
+    const std::int64_t keep = band_first_ + (band_last_ - band_first_) / 2;
+    for (std::int64_t j = keep + 1; j <= band_last_; ++j) {
+      heaps::Heap& heap = heaps_[j - band_first_];
+      if (heap != nullptr) {
+        used_ -= Block_Bytes(heap->Size);
+        heaps::Free(heap);
+        heap = nullptr;
+      }
+    }
+    band_last_ = keep;
+  }
 }
 
 // Pixel C ends at or before the current event: its white share is settled.
@@ -283,11 +359,16 @@ void Renderer::Store_Row(std::uint8_t* row) {
 }
 
 void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
-  for (std::int32_t j = 1; j <= n_; ++j) {
+  for (std::int64_t j = band_first_; j <= band_last_; ++j) {
+    heaps::Heap& heap = heaps_[j - band_first_];
+    // A sub-row without crossings is white and leaves nothing to settle.
+    if (heap == nullptr) {
+      if (j % a_ == 0) Store_Row(image.Row(static_cast<std::int32_t>(j / a_)));
+      continue;
+    }
     std::int32_t winding = 0;
     std::int32_t c = 1;
     carry_ = 0.0;
-    heaps::Heap& heap = heaps_[j];
     while (heaps::Length(heap) > 0) {
       const heaps::Crossing e = heaps::Remove_First(heap);
       if (e.White_To_Black) {
@@ -303,7 +384,7 @@ void Renderer::Accumulate_Rows(Glyph_Image_Record& image) {
     heaps::Free(heap);
     heap = nullptr;
     if (c <= w_) c = Start_Black(static_cast<Real>(w_) + 2.0, c);
-    if (j % a_ == 0) Store_Row(image.Row(j / a_));
+    if (j % a_ == 0) Store_Row(image.Row(static_cast<std::int32_t>(j / a_)));
   }
 }
 
@@ -338,24 +419,19 @@ Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor
   }
   const std::int32_t width = real_numbers::To_Integer(w);
   const std::int32_t height = real_numbers::To_Integer(h);
-  if (std::int64_t{height} * oversampling > Maximum_Sub_Rows) {
-    Fail("too many sub-rows: " + number_strings::Integer_Image(height) + " rows x " +
-         number_strings::Integer_Image(oversampling) + " (at most " +
-         number_strings::Integer_Image(Maximum_Sub_Rows) + ")");
-  }
   return {width, height, x0, y0, sx, sy};
 }
 
 std::unique_ptr<Glyph_Image_Record> Render(glyphs::Glyph g, Real staff_height,
-                                           Real horizontal_factor, std::int32_t oversampling) {
+                                           Real horizontal_factor, std::int32_t oversampling,
+                                           std::int64_t working_budget) {
   const Picture_Layout layout = Layout(g, staff_height, horizontal_factor, oversampling);
   auto image = std::make_unique<Glyph_Image_Record>(layout.Width, layout.Height);
   image->Staff_Height = staff_height;
   image->Horizontal_Factor = horizontal_factor;
   image->Oversampling = oversampling;
-  Renderer renderer(layout, oversampling);
-  renderer.Collect_Crossings(g);
-  renderer.Accumulate_Rows(*image);
+  Renderer renderer(layout, oversampling, working_budget);
+  renderer.Draw(g, *image);
   return image;
 }
 

@@ -10,14 +10,18 @@
 // Cubic segments are drawn as polygons through points of the curve that stay
 // within 1/16 pixel of it. Paths without segments are skipped.
 //
+// The crossings of the sub-rows are collected and swept band by band of
+// sub-rows, each band as tall as its crossings' heaps fit a working budget
+// (a band that outgrows it is split in two), so that the working storage
+// stays within the budget whatever the outline, unless a single sub-row
+// needs more; the picture does not depend on where the bands fall.
+//
 // Errors (errors::Range_Error, no image made): Oversampling outside
-// 1 .. Maximum_Oversampling; a picture width or height below 1, more than
-// Maximum_Pixels pixels, or more than Maximum_Sub_Rows sub-rows; an outline
-// whose sub-row crossings need heap room for more than Maximum_Crossings
-// (every sub-row it crosses at all takes room for 8, and a full heap
-// doubles); a coordinate that is not a number; an outline that reaches below
-// or above its frame, or left of it far enough to give a pixel more than its
-// width of black on a sub-row. Outline parts right of the frame are cut off.
+// 1 .. Maximum_Oversampling; a picture width or height below 1 or more than
+// Maximum_Pixels pixels; a coordinate that is not a number; an outline that
+// reaches below or above its frame, or left of it far enough to give a pixel
+// more than its width of black on a sub-row. Outline parts right of the
+// frame are cut off. All but the last are found before any row is swept.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +34,11 @@ namespace render_glyphs {
 
 using real_numbers::Real;
 
-// Pictures larger than this are refused before anything is allocated; the
-// other limits keep the working storage of a hostile outline within about
-// half a gigabyte, far above what any glyph at any sensible size needs.
+// Pictures larger than this are refused before anything is allocated.
 inline constexpr std::int64_t Maximum_Pixels = std::int64_t{1} << 30;
-inline constexpr std::int64_t Maximum_Sub_Rows = std::int64_t{1} << 24;
-inline constexpr std::int64_t Maximum_Crossings = std::int64_t{1} << 24;
+// Bytes of sub-row heaps (their handles and blocks) a rendering works in;
+// Render takes a smaller one too (0 makes every sub-row a band of its own).
+inline constexpr std::int64_t Working_Budget = std::int64_t{1} << 28;
 // Far beyond any use, and small enough that a row's sums fit in 32 bits.
 inline constexpr std::int32_t Maximum_Oversampling = 1 << 16;
 
@@ -53,9 +56,9 @@ struct Picture_Layout {
 Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
                       std::int32_t oversampling);
 
-std::unique_ptr<glyph_images::Glyph_Image_Record> Render(glyphs::Glyph g, Real staff_height,
-                                                         Real horizontal_factor,
-                                                         std::int32_t oversampling);
+std::unique_ptr<glyph_images::Glyph_Image_Record> Render(
+    glyphs::Glyph g, Real staff_height, Real horizontal_factor, std::int32_t oversampling,
+    std::int64_t working_budget = Working_Budget);
 
 // The glyph's Cached_Image when its three parameters equal these exactly,
 // else a new rendering that becomes the Cached_Image. A replaced image stays

@@ -153,20 +153,31 @@ TEST(Render_Glyphs, Failures) {
       {"frame of 1e9", {0, 0}, {1e9, 1e9}, {}, 4, 4,
        "picture too large: 1000000001 x 1000000001 pixels"},
       {"frame of 1e300", {0, 0}, {1e300, 1}, {}, 4, 4, "picture too large"},
-      {"tall and thin", {0, 0}, {0, 1e8}, {}, 4, 4, "too many sub-rows"},
       {"not a number in the frame", {0, 0}, {nan, 1}, {}, 4, 4, "frame or scale"},
       {"not a number in the outline", {0, 0}, {1, 1}, {{{0, 1}, {nan, 1}, {1, 0}, {0, 0}}}, 4, 4,
        "outline coordinate"},
       {"not a number as a height", {0, 0}, {1, 1}, {{{nan, nan}, {1, 1}, {1, 0}}}, 4, 4,
        "outline coordinate"},
+      // Whatever the bands, every crossing is placed before any row is swept.
+      {"left of the frame at the bottom, above it at the top", {0, 0}, {1, 9},
+       {{{-3, 1}, {1, 1}, {1, 0}, {-3, 0}}, {{0, 9}, {1, 12}, {1, 8}}}, 4, 4,
+       "outline reaches above"},
+      // 0 / 0 on sub-row 38 only, where the edge of slope 0 ends.
+      {"left of the frame at the bottom, not a number at the top", {0, 0}, {1, 9},
+       {{{-3, 1}, {1, 1}, {1, 0}, {-3, 0}}, {{1e308, 8.875}, {-1e308, 8.5}, {0, 8}}}, 4, 4,
+       "outline coordinate"},
   };
   for (const Case& c : cases) {
     const Glyph g = Polygon_Glyph(c.low, c.high, c.paths);
-    try {
-      render_glyphs::Render(g, c.staff_height, 1, c.oversampling);
-      ADD_FAILURE() << "no error: " << c.name;
-    } catch (const errors::Range_Error& e) {
-      EXPECT_EQ(e.Message().rfind(c.message_start, 0), 0u) << c.name << ": " << e.Message();
+    // A budget of 0 makes every sub-row a band of its own.
+    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{0}}) {
+      try {
+        render_glyphs::Render(g, c.staff_height, 1, c.oversampling, budget);
+        ADD_FAILURE() << "no error: " << c.name;
+      } catch (const errors::Range_Error& e) {
+        EXPECT_EQ(e.Message().rfind(c.message_start, 0), 0u)
+            << c.name << ", budget " << budget << ": " << e.Message();
+      }
     }
   }
 }
@@ -197,6 +208,127 @@ TEST(Render_Glyphs, Cubics_Are_Drawn_As_Curves) {
   EXPECT_NEAR(black, area, 0.005 * area);
   EXPECT_EQ(image->Pixel(21, 21), 0);
   EXPECT_EQ(image->Pixel(1, 1), 255);
+}
+
+// The same outlines with each cubic drawn as a polygon of many pieces,
+// far closer to the curve than the rasterizer's own flattening.
+Glyph Finely_Subdivided(Glyph g) {
+  constexpr int pieces = 1024;
+  Glyph fine = glyphs::New_Glyph();
+  const vectors::Box frame = glyphs::Frame(g);
+  glyphs::Set_Frame(fine, frame.Low.X, frame.Low.Y, frame.High.X, frame.High.Y);
+  glyphs::Path_List paths = glyphs::Paths(g);
+  for (auto node = lists::First_Node(paths); node != nullptr; node = lists::Next_Node(node)) {
+    const glyphs::Path path = lists::Element_Of(node);
+    glyphs::Path polygon = nullptr;
+    Vector p = lists::Last_Element(path)->End_Point;
+    for (auto s = lists::First_Node(path); s != nullptr; s = lists::Next_Node(s)) {
+      const lines::Segment segment = lists::Element_Of(s);
+      if (segment->Is_Cubic()) {
+        for (int i = 1; i < pieces; ++i) {
+          const Vector q = segment->Point(p, static_cast<double>(i) / pieces);
+          polygon = lists::Append(polygon, straights::New_Straight(q));
+        }
+      }
+      polygon = lists::Append(polygon, straights::New_Straight(segment->End_Point));
+      p = segment->End_Point;
+    }
+    glyphs::Add_Path(fine, polygon);
+  }
+  return fine;
+}
+
+// The length of a polygon glyph's outline in pixels.
+double Outline_Length(Glyph g, double sx, double sy) {
+  double length = 0;
+  glyphs::Path_List paths = glyphs::Paths(g);
+  for (auto node = lists::First_Node(paths); node != nullptr; node = lists::Next_Node(node)) {
+    const glyphs::Path path = lists::Element_Of(node);
+    Vector p = lists::Last_Element(path)->End_Point;
+    for (auto s = lists::First_Node(path); s != nullptr; s = lists::Next_Node(s)) {
+      const Vector q = lists::Element_Of(s)->End_Point;
+      length += std::hypot((q.X - p.X) * sx, (q.Y - p.Y) * sy);
+      p = q;
+    }
+  }
+  return length;
+}
+
+// One closed path of cubics, each given as end point, control 1, control 2.
+Glyph Cubic_Glyph(Vector low, Vector high, const std::vector<std::vector<Vector>>& cubics) {
+  Glyph g = glyphs::New_Glyph();
+  glyphs::Set_Frame(g, low.X, low.Y, high.X, high.Y);
+  glyphs::Path path = nullptr;
+  for (const auto& k : cubics) path = lists::Append(path, cubics::New_Cubic(k[0], k[1], k[2]));
+  glyphs::Add_Path(g, path);
+  return g;
+}
+
+// Cubics are drawn as polygons within 1/16 pixel of the curve, and the
+// area between such a polygon and the curve is at most 2/3 of that times the
+// curve's length. The gray levels, compared pixel by pixel with those of a
+// far finer polygon, may differ by no more than that area in all.
+TEST(Render_Glyphs, Curves_Agree_With_A_Fine_Polygon) {
+  struct Case {
+    const char* name;
+    Glyph glyph;
+    double staff_height, factor;
+  };
+  const Glyph wave = Cubic_Glyph({-3, -4}, {31, 16},
+                                 {{{30, 2}, {10, 14}, {20, -10}},
+                                  {{30, 0}, {30, 1}, {30, 0}},
+                                  {{0, 0}, {20, 0}, {10, 0}},
+                                  {{0, 6}, {-2, 2}, {-2, 4}}});
+  const Case cases[] = {
+      {"circle of radius 2", Circle_Glyph(2), 4, 1},
+      {"circle of radius 5", Circle_Glyph(5), 4, 1},
+      {"circle of radius 20", Circle_Glyph(20), 4, 1},
+      {"circle of radius 80", Circle_Glyph(80), 4, 1},
+      {"circle of radius 300", Circle_Glyph(300), 4, 1},
+      {"circle of radius 10 at twice the scale", Circle_Glyph(10), 8, 1},
+      {"circle of radius 10 three times as wide", Circle_Glyph(10), 4, 3},
+      {"wave with tight turns and flat stretches", wave, 4, 1},
+  };
+  for (const Case& c : cases) {
+    const Glyph fine = Finely_Subdivided(c.glyph);
+    const auto curved = render_glyphs::Render(c.glyph, c.staff_height, c.factor, 4);
+    const auto polygon = render_glyphs::Render(fine, c.staff_height, c.factor, 4);
+    ASSERT_EQ(curved->Pixels.size(), polygon->Pixels.size()) << c.name;
+    double differing = 0;
+    for (std::size_t i = 0; i < curved->Pixels.size(); ++i) {
+      differing += std::abs(curved->Pixels[i] - polygon->Pixels[i]) / 255.0;
+    }
+    const double sy = c.staff_height / 4;
+    const double length = Outline_Length(fine, sy * c.factor, sy);
+    EXPECT_LE(differing, 2.0 / 3.0 / 16.0 * length) << c.name;
+  }
+}
+
+// A bar half a pixel wide and many rows tall, and a row of squares whose
+// sub-rows each need more room than the budget: in bands or not, the same
+// picture.
+TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
+  const double tall = 300000;
+  const Glyph bar =
+      Polygon_Glyph({0, 0}, {0.5, tall}, {{{0, tall}, {0.5, tall}, {0.5, 0}, {0, 0}}});
+  std::vector<std::vector<Vector>> squares;
+  for (int i = 0; i < 100; ++i) {
+    squares.push_back({{2.0 * i, 1}, {2.0 * i + 1, 1}, {2.0 * i + 1, 0}, {2.0 * i, 0}});
+  }
+  const Glyph row = Polygon_Glyph({0, 0}, {199, 1}, squares);
+  for (const Glyph g : {bar, row}) {
+    const auto whole = render_glyphs::Render(g, 4, 1, 4);
+    for (const std::int64_t budget : {std::int64_t{1} << 16, std::int64_t{1000}}) {
+      EXPECT_TRUE(*render_glyphs::Render(g, 4, 1, 4, budget) == *whole) << budget;
+    }
+  }
+  const auto image = render_glyphs::Render(bar, 4, 1, 4, std::int64_t{1} << 16);
+  ASSERT_EQ(image->Width, 1);
+  ASSERT_EQ(image->Height, 300001);
+  for (int r = 1; r <= image->Height; ++r) {
+    // Half covered; the end rows on half their sub-rows only.
+    ASSERT_EQ(image->Pixel(r, 1), r == 1 || r == image->Height ? 191 : 128) << r;
+  }
 }
 
 TEST(Render_Glyphs, Cache_Is_Keyed_By_All_Three_Parameters) {
@@ -310,18 +442,21 @@ std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& pat
 
 // Random clockwise and counter-clockwise polygons on a grid of quarter units,
 // so that vertices fall on sub-rows and crossings tie; some reach past the
-// right edge of the frame.
+// right edge of the frame. Some have many corners, so that a sub-row's heap
+// outgrows its first block. Each is also rendered in bands of sub-rows, with
+// budgets that split them down to single sub-rows.
 TEST(Render_Glyphs, Agrees_With_The_Plain_Sweep) {
   std::mt19937 random(4);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
     const int w = 1 + static_cast<int>(random() % 12);
     const int h = 1 + static_cast<int>(random() % 8);
     // Frame (0, 0)-(w - 1, h - 1): X0 = Y0 = 1, a w x h picture.
     std::vector<std::vector<Vector>> paths;
     const int count = 1 + static_cast<int>(random() % 3);
+    const int most_corners = round < 200 ? 5 : 40;
     for (int i = 0; i < count; ++i) {
       std::vector<Vector> path;
-      const int corners = 3 + static_cast<int>(random() % 5);
+      const int corners = 3 + static_cast<int>(random() % most_corners);
       for (int k = 0; k < corners; ++k) {
         const double x = static_cast<int>(random() % (4 * w + 6)) / 4.0 - 0.25;
         const double y = static_cast<int>(random() % (4 * h - 3)) / 4.0 - 0.25;
@@ -331,14 +466,16 @@ TEST(Render_Glyphs, Agrees_With_The_Plain_Sweep) {
     }
     const int a = 1 + static_cast<int>(random() % 5);
     const Glyph g = Polygon_Glyph({0, 0}, {w - 1.0, h - 1.0}, paths);
-    std::vector<std::vector<int>> got;
-    try {
-      got = Picture(*render_glyphs::Render(g, 4, 1, a));
-    } catch (const errors::Range_Error& e) {
-      // Only left of the frame may fail here, and the plain sweep must see it too.
-      ADD_FAILURE() << "round " << round << ": " << e.Message();
-      continue;
+    const std::vector<std::vector<int>> expected = reference::Render(paths, w, h, 1, 1, a);
+    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{3000},
+                                      std::int64_t{600}, std::int64_t{0}}) {
+      try {
+        EXPECT_EQ(Picture(*render_glyphs::Render(g, 4, 1, a, budget)), expected)
+            << "round " << round << ", budget " << budget;
+      } catch (const errors::Range_Error& e) {
+        // Only left of the frame may fail here, and the plain sweep must see it too.
+        ADD_FAILURE() << "round " << round << ", budget " << budget << ": " << e.Message();
+      }
     }
-    EXPECT_EQ(got, reference::Render(paths, w, h, 1, 1, a)) << "round " << round;
   }
 }
