@@ -4,11 +4,19 @@
 // two counts) reached through a handle; the null handle is the empty heap.
 // Insert may move the heap to a bigger block and returns the handle to use
 // from then on (the old block is released). Capacity starts at 8 and
-// doubles; doubling past 2^31 - 1 raises errors::Range_Error. Crossings with
-// equal X leave in an order fixed by the sift rules below, which the
-// rasterizer's results depend on. Remove_First on an empty heap raises
-// errors::Index_Error. Whoever holds a handle owns the block and gives it
-// back with Free.
+// doubles; doubling past 2^31 - 1 raises errors::Range_Error. Remove_First on
+// an empty heap raises errors::Index_Error. Whoever holds a handle owns the
+// block and gives it back with Free.
+//
+// Ties: an item moves only past one whose X is strictly greater. Insert puts
+// the new item last and lifts it while it is less than its parent; an equal
+// parent stops it. Remove_First puts the last item first and lowers it past
+// the smaller of its children while that child is less, the left child when
+// both are equal. So crossings of equal X leave in an order fixed by the
+// sequence of Inserts and Remove_Firsts alone, whatever their White_To_Black.
+// The rasterizer relies on that order: whether an upward or a downward
+// crossing at the same X comes first decides where a black stretch is split,
+// and so how its shares add up in floating point.
 #pragma once
 
 #include <cstdint>
