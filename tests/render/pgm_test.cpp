@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +38,30 @@ TEST(Pgm, Writes_Exact_Bytes_Top_Row_First) {
   memory_streams::Memory_Stream out;
   pgm::Write_PGM(out, glyph);
   EXPECT_EQ(out.Output(), "P5 2 2 255\n\xbf\xbf\xbf\xbf");
+}
+
+// Rows go out gathered into pieces of 2^20 bytes, and a row of that size or
+// more on its own: around that size every row must still come out once, in
+// order.
+TEST(Pgm, Writes_Every_Row_Of_Wide_Pictures) {
+  constexpr int piece = 1 << 20;
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{piece - 1, 3}, {piece / 2 + 1, 3}, {piece, 2}, {piece + 3, 2}};
+  for (const Case& c : cases) {
+    Gray_Image_Record image(c.width, c.height);
+    std::string expected = "P5 " + std::to_string(c.width) + " " + std::to_string(c.height) +
+                           " 255\n";
+    for (int r = c.height; r >= 1; --r) {
+      std::uint8_t* row = image.Row(r);
+      for (int k = 0; k < c.width; ++k) row[k] = static_cast<std::uint8_t>(k * 7 + r * 101);
+      expected.append(reinterpret_cast<const char*>(row), static_cast<std::size_t>(c.width));
+    }
+    const std::string written = Written(image);
+    EXPECT_EQ(written.size(), expected.size()) << c.width;
+    EXPECT_TRUE(written == expected) << c.width;
+  }
 }
 
 TEST(Pgm, Read_Back_Equals_Written) {
