@@ -258,6 +258,29 @@ TEST(Trace_Pipeline, A_Number_Too_Large_Is_The_Same_Error_For_Every_Job_Count) {
   }
 }
 
+TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
+  // Every tolerance of the curve passes shows in a round shape; this disc of
+  // radius 9 merges its last pair at the last one.
+  Parameters p;
+  p.Staff_Height = 40;
+  p.Center_X = 9.5;
+  p.Center_Y = 9.5;
+  const std::string disc =
+      pbm_art::Pbm(19, 19, [](int c, int r) { return (c - 9) * (c - 9) + (r - 9) * (r - 9) <= 81; });
+  EXPECT_EQ(Stream(disc, p).Text,
+            "%!PS-Adobe-2.0 EPSF-2.0\n"
+            "%%BoundingBox: -95 -95 95 95\n"
+            "%%EndComments\n"
+            "-54.99999 70 moveto\n"
+            "-42.87032 89.29018 -14.59969 80.65853 0 95 curveto\n"
+            "22.88714 81.57296 56.50588 83.30889 70 55 curveto\n"
+            "89.29018 42.87032 80.65853 14.59969 95 0 curveto\n"
+            "81.57296 -22.88714 83.30889 -56.50588 55 -69.99999 curveto\n"
+            "-16.87901 -147.22432 -156.29471 .00739 -54.99999 70 curveto\n"
+            "0 0 0 setrgbcolor\n"
+            "fill\n");
+}
+
 // The program itself: the job count on the command line.
 TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
   const std::string pbm = Generated("shape", 100, 300);
