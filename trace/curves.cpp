@@ -268,6 +268,8 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       lists::Set_Element(c, merged);
       lists::Delete_Node(a, b, path);
       Retire(sa, sb, sc, sd);
+      // With the shift below, the window goes on at (C, D, ...): the merged
+      // curve in C becomes its A.
       b = c;
       c = d;
       d = Ring_Next(d, path);
@@ -279,7 +281,9 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       if (e == nullptr) e = lists::First_Node(path);
       const Segment se = lists::Element_Of(e);
       Retire(sb, sc, sd, se);
-      // The window becomes (B, C, E, node after E).
+      // With the shift below, the window goes on at (C, E, ...): the merged
+      // curve in C becomes its A, and the pass ends when the window comes
+      // back to E with no merge in between.
       a = b;
       b = c;
       c = e;
