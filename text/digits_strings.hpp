@@ -13,7 +13,10 @@
 //
 // Real_Value reads leniently and never fails: an optional "-", digits, "."
 // and digits; the first other character ends the number, a second point
-// continues the fraction, a point after a point ends it; no exponent.
+// continues the fraction, a point after a point ends it; no exponent. Each
+// digit's step is rounded once, so a fraction can read a few ulp away from
+// the nearest double (".3" reads one ulp above it); whole numbers below 2^53
+// read exactly.
 #pragma once
 
 #include <string>
