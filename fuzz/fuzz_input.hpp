@@ -25,8 +25,10 @@ protected:
 
 template <typename Pipeline>
 int Run(const std::uint8_t* data, std::size_t size, Pipeline pipeline) {
-  static Null_Buffer null_buffer;
-  static std::streambuf* const saved = std::cerr.rdbuf(&null_buffer);
+  // Never destroyed: std::cerr still uses it when the streams are flushed at
+  // exit, after the destruction of any static object made here.
+  static Null_Buffer* const null_buffer = new Null_Buffer;
+  static std::streambuf* const saved = std::cerr.rdbuf(null_buffer);
   (void)saved;
   try {
     pipeline(std::string(reinterpret_cast<const char*>(data), size));
