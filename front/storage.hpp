@@ -102,8 +102,8 @@ private:
     Slot* next;
     alignas(T) unsigned char object[sizeof(T)];
   };
-  static constexpr std::size_t Chunk_Slots = 4096;
-  static constexpr std::size_t Batch_Slots = 2048;
+  static constexpr std::size_t Chunk_Slots = 1024;
+  static constexpr std::size_t Batch_Slots = 512;
 
   // A free list: its first and last slot and its length.
   struct Batch {

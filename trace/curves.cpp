@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace curves {
 
@@ -203,6 +204,11 @@ Real Curve_Fitter::Error(Segment before, Segment first, Segment second) {
   return entry.Error;
 }
 
+void Curve_Fitter::Prefetch(Segment first) const {
+  if (table_.empty()) return;
+  __builtin_prefetch(&table_[Slot_Of(first, table_.size() - 1)]);
+}
+
 Curve_Fitter::Entry* Curve_Fitter::Find(Segment first) {
   if (table_.empty()) return nullptr;
   const std::size_t mask = table_.size() - 1;
@@ -254,20 +260,36 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
   Node c = Ring_Next(b, path);
   Node d = Ring_Next(c, path);
   Node stop = c;
+  // After a step without a merge, the first pair of the window is the second
+  // pair of the step before: its error is known without a look-up.
+  Segment known_before = nullptr;
+  Real known_error = 0.0;
+  // Over the steps since the last merge: at the end of the pass, a full
+  // circuit in which every pair of the path was fitted as it now stands.
+  least_error_ = std::numeric_limits<Real>::infinity();
   for (;;) {
-    if (lists::Length(path) <= 2) return path;
+    if (lists::Length(path) <= 2) {
+      least_error_ = 0.0;
+      return path;
+    }
     const Segment sa = lists::Element_Of(a);
     const Segment sb = lists::Element_Of(b);
     const Segment sc = lists::Element_Of(c);
     const Segment sd = lists::Element_Of(d);
-    const Real error1 = Error(sa, sb, sc);
+    const Real error1 = known_before == sa ? known_error : Error(sa, sb, sc);
     const Real error2 = Error(sb, sc, sd);
+    known_before = sb;
+    known_error = error2;
+    if (error1 < least_error_) least_error_ = error1;
+    if (error2 < least_error_) least_error_ = error2;
     if (error1 <= tolerance && error2 > error1) {
       const cubics::Cubic_Points k = Curve(sa, sb, sc);
       const Segment merged = cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2);
       lists::Set_Element(c, merged);
       lists::Delete_Node(a, b, path);
       Retire(sa, sb, sc, sd);
+      known_before = nullptr;
+      least_error_ = std::numeric_limits<Real>::infinity();
       // With the shift below, the window goes on at (C, D, ...): the merged
       // curve in C becomes its A.
       b = c;
@@ -281,6 +303,8 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
       if (e == nullptr) e = lists::First_Node(path);
       const Segment se = lists::Element_Of(e);
       Retire(sb, sc, sd, se);
+      known_before = nullptr;
+      least_error_ = std::numeric_limits<Real>::infinity();
       // With the shift below, the window goes on at (C, E, ...): the merged
       // curve in C becomes its A, and the pass ends when the window comes
       // back to E with no merge in between.
@@ -295,6 +319,11 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
     b = c;
     c = d;
     d = Ring_Next(d, path);
+    // The next step looks up the fit of the pair after C and reads the
+    // segment after D: on a long path both are far away in memory.
+    Prefetch(lists::Element_Of(c));
+    __builtin_prefetch(lists::Element_Of(d));
+    __builtin_prefetch(lists::Next_Node(d));
     if (c == stop) return path;
   }
 }

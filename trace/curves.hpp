@@ -42,7 +42,12 @@ public:
     generation_ += 1;
     count_ = 0;
     recent_[0] = recent_[1] = Recent{};
+    least_error_ = 0.0;
   }
+  // The least error of a pair of the path after the last pass (0 when not
+  // known): a pass whose tolerance is below it would merge nothing and leave
+  // the path as it is.
+  Real Least_Error() const { return least_error_; }
 
 private:
   // A fit is remembered under its first segment, with the two segments
@@ -58,6 +63,8 @@ private:
     Real Error = 0.0;
   };
   Real Error(Segment before, Segment first, Segment second);
+  // Brings the table slot of FIRST's fit towards the cache.
+  void Prefetch(Segment first) const;
   // The remembered entry of FIRST, or null.
   Entry* Find(Segment first);
   // Forgets every fit that depends on the pair FIRST, SECOND, which a merge
@@ -77,6 +84,7 @@ private:
   std::vector<Entry> table_;
   std::size_t count_ = 0;
   std::uint64_t generation_ = 1;
+  Real least_error_ = 0.0;
 };
 
 void Make_Curves(glyphs::Glyph g, Real tolerance);

@@ -1,7 +1,12 @@
 #include "trace/read_pbm.hpp"
 
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "front/storage.hpp"
@@ -14,6 +19,9 @@ namespace {
 
 using glyphs::Path;
 using real_numbers::Real;
+
+// Below this many pixels a reading thread costs more than it saves.
+constexpr std::int64_t Read_Ahead_Pixels = std::int64_t{1} << 22;
 
 struct Open_Path;
 
@@ -185,6 +193,12 @@ void Row_Changes(const pbm::Bit_Row& row, std::int32_t width, std::vector<std::i
   };
   while (k < full_bytes) {
     const std::uint8_t same = black ? 0xFF : 0x00;
+    // Eight bytes at a time through long runs of one colour.
+    const std::uint64_t same8 = black ? ~std::uint64_t{0} : 0;
+    for (std::uint64_t word; k + 8 <= full_bytes; k += 8) {
+      std::memcpy(&word, data + k, 8);
+      if (word != same8) break;
+    }
     while (k < full_bytes && data[k] == same) ++k;
     if (k == full_bytes) break;
     bits(k, 8);
@@ -194,18 +208,126 @@ void Row_Changes(const pbm::Bit_Row& row, std::int32_t width, std::vector<std::i
   if (black) changes.push_back(width);
 }
 
+// Reads the rows and finds their colour changes on a thread of its own, a
+// block of rows ahead of the tracing. A reading error is kept in the block
+// of its row and raised when the tracing reaches that row, so that exactly
+// the rows before it are traced, as when reading row by row.
+class Row_Reader {
+public:
+  Row_Reader(pipes::Byte_Stream& stream, pbm::Size size)
+      : stream_(stream), size_(size), blocks_(Blocks), thread_([this] { Read_All(); }) {}
+
+  Row_Reader(const Row_Reader&) = delete;
+  Row_Reader& operator=(const Row_Reader&) = delete;
+
+  ~Row_Reader() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    space_.notify_all();
+    thread_.join();
+  }
+
+  // The changes of the next row, swapped into CHANGES.
+  void Next(std::vector<std::int32_t>& changes) {
+    if (row_in_block_ == taken_.Rows) Take_Block();
+    const std::size_t from = row_in_block_ == 0 ? 0 : taken_.Ends[row_in_block_ - 1];
+    const std::size_t to = taken_.Ends[row_in_block_];
+    changes.assign(taken_.Changes.begin() + static_cast<std::ptrdiff_t>(from),
+                   taken_.Changes.begin() + static_cast<std::ptrdiff_t>(to));
+    row_in_block_ += 1;
+  }
+
+private:
+  static constexpr std::size_t Blocks = 8;
+  static constexpr std::size_t Rows_Per_Block = 64;
+
+  struct Block {
+    std::vector<std::int32_t> Changes;
+    std::vector<std::size_t> Ends;  // where each row's changes end
+    std::size_t Rows = 0;
+    std::exception_ptr Error;  // raised after the block's rows
+  };
+
+  void Take_Block() {
+    if (taken_.Error) std::rethrow_exception(taken_.Error);
+    std::unique_lock<std::mutex> lock(mutex_);
+    filled_.wait(lock, [this] { return count_ > 0; });
+    std::swap(taken_, blocks_[head_]);
+    head_ = (head_ + 1) % Blocks;
+    count_ -= 1;
+    lock.unlock();
+    space_.notify_one();
+    row_in_block_ = 0;
+    if (taken_.Rows == 0 && taken_.Error) std::rethrow_exception(taken_.Error);
+  }
+
+  void Read_All() {
+    const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size_.Width)));
+    std::int32_t left = size_.Height;
+    Block block;
+    while (left > 0) {
+      block.Changes.clear();
+      block.Ends.clear();
+      block.Rows = 0;
+      block.Error = nullptr;
+      try {
+        while (left > 0 && block.Rows < Rows_Per_Block) {
+          pbm::Read_Row(stream_, *row);
+          Row_Changes(*row, size_.Width, block.Changes);
+          block.Ends.push_back(block.Changes.size());
+          block.Rows += 1;
+          left -= 1;
+        }
+      } catch (...) {
+        block.Error = std::current_exception();
+        left = 0;
+      }
+      std::unique_lock<std::mutex> lock(mutex_);
+      space_.wait(lock, [this] { return stopping_ || count_ < Blocks; });
+      if (stopping_) return;
+      std::swap(block, blocks_[(head_ + count_) % Blocks]);
+      count_ += 1;
+      lock.unlock();
+      filled_.notify_one();
+    }
+  }
+
+  pipes::Byte_Stream& stream_;
+  const pbm::Size size_;
+  std::mutex mutex_;
+  std::condition_variable filled_;
+  std::condition_variable space_;
+  std::vector<Block> blocks_;
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  bool stopping_ = false;
+  Block taken_;
+  std::size_t row_in_block_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace
 
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
-                         const std::function<void(Path)>& closed) {
+                         const std::function<void(Path)>& closed, bool read_ahead) {
   const pbm::Size size = pbm::Read_Header(stream);
   sized(size);
-  const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size.Width)));
   Tracer tracer(closed);
-  for (std::int32_t y = size.Height; y >= 1; --y) {
-    pbm::Read_Row(stream, *row);
-    Row_Changes(*row, size.Width, tracer.Changes);
-    tracer.Scan_Boundary(y);
+  if (read_ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
+    Row_Reader reader(stream, size);
+    for (std::int32_t y = size.Height; y >= 1; --y) {
+      reader.Next(tracer.Changes);
+      tracer.Scan_Boundary(y);
+    }
+  } else {
+    const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size.Width)));
+    for (std::int32_t y = size.Height; y >= 1; --y) {
+      pbm::Read_Row(stream, *row);
+      Row_Changes(*row, size.Width, tracer.Changes);
+      tracer.Scan_Boundary(y);
+    }
   }
   tracer.Scan_Boundary(0);
   return tracer.Paths();

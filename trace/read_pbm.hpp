@@ -33,8 +33,11 @@ glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream,
 // The sweep alone, without a glyph: reads the header and tells SIZED the
 // bitmap's size, then hands each path to CLOSED as soon as it is closed, in
 // the order in which they close (the order of a glyph's paths); CLOSED owns
-// the path from then on. Returns the number of paths.
+// the path from then on. Returns the number of paths. With READ_AHEAD, a
+// large bitmap's rows are read on a thread of their own while the rows above
+// are traced; the paths and every error are the same.
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
-                         const std::function<void(glyphs::Path)>& closed);
+                         const std::function<void(glyphs::Path)>& closed,
+                         bool read_ahead = false);
 
 }  // namespace read_pbm

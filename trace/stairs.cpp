@@ -151,6 +151,93 @@ bool Collapses(glyphs::Path path, Real tolerance) {
   return std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5;
 }
 
+glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& collapsed) {
+  collapsed = false;
+  if (lists::Is_Empty(path)) return path;
+  moves_.clear();
+  replaced_.clear();
+  deletions_.clear();
+  // Moves as Move_Vertex does, remembering what it moved.
+  auto move = [&](Node n, Vector p) {
+    const Segment s = lists::Element_Of(n);
+    if (!s->Is_Cubic()) {
+      moves_.push_back({s, s->End_Point, s->Chord_Length});
+      s->End_Point = p;
+      s->Chord_Length = 0.0;
+    } else {
+      const Segment made = straights::New_Straight(p);
+      replaced_.push_back({n, s, made});
+      lists::Set_Element(n, made);
+    }
+  };
+  // The pass of Remove_Path_Stairs, its deletions put off until the areas
+  // are known. Deleted vertices are never neighbours, so each keeps the
+  // predecessor it had.
+  Shoelace before;
+  Shoelace after;
+  const Node last = lists::Last_Node(path);
+  Node predecessor = nullptr;
+  Node a_node = last;
+  Vector a = lists::Element_Of(last)->End_Point;
+  bool a_is_wrap = true;
+  bool wrap_short = false;
+  Vector final_point = a;
+  bool pending = false;
+
+  Node b_node = lists::First_Node(path);
+  for (;;) {
+    const Vector b = lists::Element_Of(b_node)->End_Point;
+    before.Add(b);
+    Vector midpoint;
+    bool deleted = false;
+    if (Short_Midpoint(a, b, tolerance, midpoint)) {
+      move(b_node, midpoint);
+      if (a_is_wrap) {
+        final_point = midpoint;
+        wrap_short = true;
+      } else {
+        move(a_node, midpoint);
+      }
+      pending = true;
+    } else if (pending) {
+      deletions_.push_back({predecessor, a_node});
+      deleted = true;
+      pending = false;
+    }
+    // A's vertex is where it ends; a deleted one repeats its predecessor.
+    if (!a_is_wrap) after.Add(lists::Element_Of(a_node)->End_Point);
+    if (!deleted) predecessor = a_node;
+    a_node = b_node;
+    a = b;
+    a_is_wrap = false;
+    if (b_node == last) break;
+    b_node = lists::Next_Node(b_node);
+  }
+  const bool delete_last = pending && !wrap_short;
+  if (delete_last) {
+    deletions_.push_back({predecessor, last});
+  } else if (wrap_short) {
+    move(last, final_point);
+  }
+  after.Add(lists::Element_Of(last)->End_Point);
+
+  if (std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5) {
+    // Undone, latest first: a vertex may have moved twice.
+    for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
+      m->Moved->End_Point = m->End_Point;
+      m->Moved->Chord_Length = m->Chord_Length;
+    }
+    for (auto r = replaced_.rbegin(); r != replaced_.rend(); ++r) {
+      lists::Set_Element(r->At, r->Old);
+      r->Made->Release();
+    }
+    collapsed = true;
+    return path;
+  }
+  for (const Deletion& d : deletions_) Delete_Vertex(d.Predecessor, d.Gone, path);
+  return path;
+}
+
 void Remove_Stairs(glyphs::Glyph g, Real tolerance) {
   glyphs::Path_List paths = glyphs::Paths(g);
   lists::Reset(paths);

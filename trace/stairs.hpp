@@ -14,6 +14,8 @@
 // would vanish from the glyph.
 #pragma once
 
+#include <vector>
+
 #include "outline/glyphs.hpp"
 
 namespace stairs {
@@ -21,5 +23,33 @@ namespace stairs {
 void Remove_Stairs(glyphs::Glyph g, real_numbers::Real tolerance);
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, real_numbers::Real tolerance);
 bool Collapses(glyphs::Path path, real_numbers::Real tolerance);
+
+// Both in one pass: Remove is Remove_Path_Stairs, unless the path collapses;
+// then the path is left as it was and COLLAPSED is set. Keeps its undo
+// records from path to path, so that a thread that reworks many paths
+// allocates them once.
+class Stair_Remover {
+public:
+  glyphs::Path Remove(glyphs::Path path, real_numbers::Real tolerance, bool& collapsed);
+
+private:
+  struct Move {
+    lines::Segment Moved;
+    vectors::Vector End_Point;
+    real_numbers::Real Chord_Length;
+  };
+  struct Replacement {
+    lists::Node<lines::Segment> At;
+    lines::Segment Old;
+    lines::Segment Made;
+  };
+  struct Deletion {
+    lists::Node<lines::Segment> Predecessor;
+    lists::Node<lines::Segment> Gone;
+  };
+  std::vector<Move> moves_;
+  std::vector<Replacement> replaced_;
+  std::vector<Deletion> deletions_;
+};
 
 }  // namespace stairs

@@ -35,11 +35,14 @@ public:
   void Finish(Path path, std::string& text) {
     // A path that stair removal would flatten to nothing (a thin stroke on
     // its own) keeps its pixel outline, so that its ink stays in the glyph.
-    if (!p_.Pixels && !stairs::Collapses(path, Stair_Tolerance)) {
-      path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
+    bool collapsed = false;
+    if (!p_.Pixels) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
+    if (!p_.Pixels && !collapsed) {
       if (!p_.Straight) {
         fitter_.Clear();
         for (const Real tolerance : Curve_Tolerances) {
+          // A pass that could merge nothing is not walked.
+          if (tolerance < fitter_.Least_Error()) continue;
           path = fitter_.Make_Path_Curves(path, tolerance);
         }
         fitter_.Clear();
@@ -59,6 +62,7 @@ private:
   const Parameters& p_;
   Vector offset_;
   Real factor_;
+  stairs::Stair_Remover stairs_;
   curves::Curve_Fitter fitter_;
 };
 
@@ -291,7 +295,7 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
                 {(width + offset.X) * factor, (height + offset.Y) * factor}};
             workshop = std::make_unique<Workshop>(parameters, output, frame, offset, factor);
           },
-          [&](Path path) { workshop->Closed(path); });
+          [&](Path path) { workshop->Closed(path); }, parameters.Jobs > 1);
     } catch (const Output_Failed&) {
       throw;
     } catch (...) {

@@ -169,6 +169,7 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
   std::uniform_int_distribution<int> kind(0, 4);
   std::uniform_int_distribution<int> step(-4, 4);
   std::uniform_int_distribution<int> size(1, 40);
+  stairs::Stair_Remover remover;
   for (int round = 0; round < 2000; ++round) {
     Vertices v;
     Vector at{0, 0};
@@ -194,6 +195,11 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
     // Collapses foretells the area of what the pass leaves.
     const bool collapsed = std::fabs(Area(v)) >= 1.0 && std::fabs(Area(expected)) < 0.25;
     EXPECT_EQ(stairs::Collapses(Polygon(v), 2.5), collapsed);
+    // The one-pass remover: the same outline, or the path untouched.
+    bool said = false;
+    const Path q = remover.Remove(Polygon(v), 2.5, said);
+    EXPECT_EQ(said, collapsed);
+    Expect_Vertices(Vertices_Of(q), collapsed ? v : expected);
     if (testing::Test::HasFailure()) break;
   }
 }
