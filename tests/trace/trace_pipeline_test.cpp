@@ -204,7 +204,9 @@ INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(
 TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   // Smaller than the benchmark's, the same generators. Noise reuses one
   // curve fitter over thousands of paths.
-  Expect_Same_Bytes({Generated("page", 1500, 2100), Generated("shape", 250, 750),
+  // The page is large enough for its rows to be read on a thread of their
+  // own when there are jobs.
+  Expect_Same_Bytes({Generated("page", 2100, 2100), Generated("shape", 250, 750),
                      Generated("noise", 160, 160), Generated("noise", 97, 131),
                      Generated("checker", 90, 90)},
                     "generated");
@@ -241,6 +243,25 @@ TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
     }
   }
   EXPECT_GT(with_paths, 0);
+}
+
+TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
+  // Rows read ahead: the error of the missing row is raised after exactly
+  // the rows before it, as when reading row by row.
+  const std::string whole = Generated("page", 2100, 2100);
+  for (const std::size_t keep : {whole.size() / 3, whole.size() - 1, std::size_t{40}}) {
+    const std::string cut = whole.substr(0, keep);
+    const Streamed one = Stream(cut, With_Jobs(Parameters{})[0]);
+    EXPECT_EQ(one.Error, "IO.END_ERROR");
+    for (const Parameters& p : With_Jobs(Parameters{})) {
+      const Streamed s = Stream(cut, p);
+      EXPECT_EQ(s.Error, one.Error) << keep;
+      EXPECT_EQ(s.Text, one.Text) << keep << " jobs " << p.Jobs;
+    }
+    if (keep == whole.size() / 3) {
+      EXPECT_NE(one.Text, "");
+    }
+  }
 }
 
 TEST(Trace_Pipeline, A_Number_Too_Large_Is_The_Same_Error_For_Every_Job_Count) {
