@@ -248,7 +248,10 @@ TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
 TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
   // Rows read ahead: the error of the missing row is raised after exactly
   // the rows before it, as when reading row by row.
-  const std::string whole = Generated("page", 2100, 2100);
+  // Short bars in staggered columns: paths close on every row.
+  const std::string whole = pbm_art::Pbm(2048, 2048, [](int c, int r) {
+    return c % 8 < 3 && (r + c * 7) % 16 < 10;
+  });
   for (const std::size_t keep : {whole.size() / 3, whole.size() - 1, std::size_t{40}}) {
     const std::string cut = whole.substr(0, keep);
     const Streamed one = Stream(cut, With_Jobs(Parameters{})[0]);
@@ -256,7 +259,9 @@ TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
     for (const Parameters& p : With_Jobs(Parameters{})) {
       const Streamed s = Stream(cut, p);
       EXPECT_EQ(s.Error, one.Error) << keep;
-      EXPECT_EQ(s.Text, one.Text) << keep << " jobs " << p.Jobs;
+      // Compared whole, reported by size: a diff of megabytes helps no one.
+      EXPECT_TRUE(s.Text == one.Text)
+          << keep << " jobs " << p.Jobs << ": " << s.Text.size() << " bytes, not " << one.Text.size();
     }
     if (keep == whole.size() / 3) {
       EXPECT_NE(one.Text, "");
