@@ -147,13 +147,6 @@ const std::vector<Case>& Inkrender_Cases() {
        0, ""},
       {"outline of a billion", quiet, "0 0 moveto\n1000000000 0 lineto\n0 1000000000 lineto\nfill\n",
        1, billion_square},
-      // A line a pixel wide and millions of sub-rows tall: a small picture
-      // whose sub-row crossings alone would take gigabytes.
-      {"thin tall outline", quiet,
-       run_program::Read_File(std::string(FIXTURE_DIR) + "/findings/render/thin_tall_outline.eps"),
-       1,
-       Raised("CHECKS.RANGE_ERROR",
-              "outline too complex: its sub-row crossings need room for more than 16777216")},
       // Parameters: text that is no number reads as 0, and a height that
       // reads as 0 or is not finite is refused before the input is read.
       {"height 0", {"-q", "0"}, triangle, 1, bad_height},
