@@ -89,7 +89,7 @@ TEST_F(Messages_Test, VersionShowsTheDriversName) {
     const auto status =
         messages::Handle_Standard_Options(2, argv, "inktrace", "", {}, {}, messages::No_Lines);
     EXPECT_TRUE(status.Stop);
-    EXPECT_EQ(Out(), "inktrace v0.1 https://example.org/inktools\n") << option;
+    EXPECT_EQ(Out(), std::string("inktrace v") + INK_VERSION + " https://example.org/inktools\n") << option;
     EXPECT_EQ(messages::Exit_Status(), 0);
   }
   EXPECT_EQ(Err(), "");
