@@ -32,19 +32,6 @@ bool Short_Midpoint(Vector a, Vector b, Real tolerance, Vector& midpoint) {
 
 namespace {
 
-// Moves the vertex of node N to P: a straight segment is moved in place (its
-// chord measured again when needed); another kind is replaced by a new
-// straight segment.
-void Move_Vertex(Node n, Vector p) {
-  const Segment s = lists::Element_Of(n);
-  if (!s->Is_Cubic()) {
-    s->End_Point = p;
-    s->Chord_Length = 0.0;
-  } else {
-    lists::Set_Element(n, straights::New_Straight(p));
-  }
-}
-
 // Deletes node N and gives back its segment, which only N refers to.
 void Delete_Vertex(Node predecessor, Node n, glyphs::Path& path) {
   const Segment s = lists::Element_Of(n);
@@ -79,50 +66,9 @@ private:
 }  // namespace
 
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
-  if (lists::Is_Empty(path)) return path;
-  const Node last = lists::Last_Node(path);
-  Node predecessor = nullptr;
-  Node a_node = last;
-  Vector a = lists::Element_Of(last)->End_Point;
-  bool a_is_wrap = true;
-  bool wrap_short = false;
-  Vector final_point = a;
-  bool pending = false;
-
-  Node b_node = lists::First_Node(path);
-  for (;;) {
-    const Vector b = lists::Element_Of(b_node)->End_Point;
-    Vector midpoint;
-    bool deleted = false;
-    if (Short_Midpoint(a, b, tolerance, midpoint)) {
-      Move_Vertex(b_node, midpoint);
-      if (a_is_wrap) {
-        final_point = midpoint;
-        wrap_short = true;
-      } else {
-        Move_Vertex(a_node, midpoint);
-      }
-      pending = true;
-    } else if (pending) {
-      // A's node holds the same point as its predecessor.
-      Delete_Vertex(predecessor, a_node, path);
-      deleted = true;
-      pending = false;
-    }
-    if (!deleted) predecessor = a_node;
-    a_node = b_node;
-    a = b;
-    a_is_wrap = false;
-    if (b_node == last) break;
-    b_node = lists::Next_Node(b_node);
-  }
-
-  if (pending && !wrap_short) {
-    Delete_Vertex(predecessor, last, path);
-  } else if (wrap_short) {
-    Move_Vertex(last, final_point);
-  }
-  return path;
+  Stair_Remover remover;
+  bool collapsed = false;
+  return remover.Pass(path, tolerance, false, collapsed);
 }
 
 bool Collapses(glyphs::Path path, Real tolerance) {
@@ -152,12 +98,19 @@ bool Collapses(glyphs::Path path, Real tolerance) {
 }
 
 glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& collapsed) {
+  return Pass(path, tolerance, true, collapsed);
+}
+
+glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_collapsed,
+                                 bool& collapsed) {
   collapsed = false;
   if (lists::Is_Empty(path)) return path;
   moves_.clear();
   replaced_.clear();
   deletions_.clear();
-  // Moves as Move_Vertex does, remembering what it moved.
+  // A straight segment whose vertex moves is moved itself (its chord to be
+  // measured again); another kind is replaced by a new straight segment.
+  // Each move is remembered, so that it can be undone.
   auto move = [&](Node n, Vector p) {
     const Segment s = lists::Element_Of(n);
     if (!s->Is_Cubic()) {
@@ -170,9 +123,8 @@ glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& coll
       lists::Set_Element(n, made);
     }
   };
-  // The pass of Remove_Path_Stairs, its deletions put off until the areas
-  // are known. Deleted vertices are never neighbours, so each keeps the
-  // predecessor it had.
+  // Deletions are put off until the areas are known. Deleted vertices are
+  // never neighbours, so each keeps the predecessor it had.
   Shoelace before;
   Shoelace after;
   const Node last = lists::Last_Node(path);
@@ -221,7 +173,8 @@ glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& coll
   }
   after.Add(lists::Element_Of(last)->End_Point);
 
-  if (std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5) {
+  if (keep_collapsed && std::fabs(before.Twice_Area()) >= 2.0 &&
+      std::fabs(after.Twice_Area()) < 0.5) {
     // Undone, latest first: a vertex may have moved twice.
     for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
       m->Moved->End_Point = m->End_Point;

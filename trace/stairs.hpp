@@ -33,6 +33,11 @@ public:
   glyphs::Path Remove(glyphs::Path path, real_numbers::Real tolerance, bool& collapsed);
 
 private:
+  friend glyphs::Path Remove_Path_Stairs(glyphs::Path, real_numbers::Real);
+  // With KEEP_COLLAPSED false, a collapsing path is flattened all the same.
+  glyphs::Path Pass(glyphs::Path path, real_numbers::Real tolerance, bool keep_collapsed,
+                    bool& collapsed);
+
   struct Move {
     lines::Segment Moved;
     vectors::Vector End_Point;
