@@ -250,10 +250,11 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
   if (count_ == 0) {
     // A table grown for a large path would spread a small one's fits over
     // memory that is not in the cache: size it for this path (its passes
-    // add at most one fit per merge).
+    // add at most one fit per merge, so twice its length keeps the table
+    // below the load that makes it grow).
     std::size_t wanted = 1024;
-    while (wanted < static_cast<std::size_t>(lists::Length(path)) * 4) wanted *= 2;
-    if (table_.size() > 2 * wanted) table_.resize(wanted);
+    while (wanted < static_cast<std::size_t>(lists::Length(path)) * 2) wanted *= 2;
+    if (table_.size() > 2 * wanted) std::vector<Entry>(wanted).swap(table_);
   }
   Node a = lists::Last_Node(path);
   Node b = lists::First_Node(path);

@@ -240,8 +240,8 @@ public:
   }
 
 private:
-  static constexpr std::size_t Blocks = 8;
-  static constexpr std::size_t Rows_Per_Block = 64;
+  static constexpr std::size_t Blocks = 4;
+  static constexpr std::size_t Rows_Per_Block = 32;
 
   struct Block {
     std::vector<std::int32_t> Changes;

@@ -98,6 +98,14 @@ bool Collapses(glyphs::Path path, Real tolerance) {
 }
 
 glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& collapsed) {
+  // The undo records of a very long path would cost more memory than a
+  // second walk costs time.
+  if (lists::Length(path) > Most_Logged_Vertices) {
+    collapsed = Collapses(path, tolerance);
+    if (collapsed) return path;
+    bool again = false;
+    return Pass(path, tolerance, false, again);
+  }
   return Pass(path, tolerance, true, collapsed);
 }
 
@@ -105,21 +113,28 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
                                  bool& collapsed) {
   collapsed = false;
   if (lists::Is_Empty(path)) return path;
-  moves_.clear();
-  replaced_.clear();
-  deletions_.clear();
+  // Records grown for a long path are not kept for the short ones after it.
+  const auto fit = [&](auto& records) {
+    records.clear();
+    if (records.capacity() > 4 * static_cast<std::size_t>(lists::Length(path)) + 4096) {
+      records.shrink_to_fit();
+    }
+  };
+  fit(moves_);
+  fit(replaced_);
+  fit(deletions_);
   // A straight segment whose vertex moves is moved itself (its chord to be
   // measured again); another kind is replaced by a new straight segment.
   // Each move is remembered, so that it can be undone.
   auto move = [&](Node n, Vector p) {
     const Segment s = lists::Element_Of(n);
     if (!s->Is_Cubic()) {
-      moves_.push_back({s, s->End_Point, s->Chord_Length});
+      if (keep_collapsed) moves_.push_back({s, s->End_Point, s->Chord_Length});
       s->End_Point = p;
       s->Chord_Length = 0.0;
     } else {
       const Segment made = straights::New_Straight(p);
-      replaced_.push_back({n, s, made});
+      if (keep_collapsed) replaced_.push_back({n, s, made});
       lists::Set_Element(n, made);
     }
   };
@@ -152,12 +167,16 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
       }
       pending = true;
     } else if (pending) {
-      deletions_.push_back({predecessor, a_node});
+      if (keep_collapsed) {
+        deletions_.push_back({predecessor, a_node});
+      } else {
+        Delete_Vertex(predecessor, a_node, path);
+      }
       deleted = true;
       pending = false;
     }
     // A's vertex is where it ends; a deleted one repeats its predecessor.
-    if (!a_is_wrap) after.Add(lists::Element_Of(a_node)->End_Point);
+    if (keep_collapsed && !a_is_wrap) after.Add(lists::Element_Of(a_node)->End_Point);
     if (!deleted) predecessor = a_node;
     a_node = b_node;
     a = b;
@@ -167,14 +186,19 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
   }
   const bool delete_last = pending && !wrap_short;
   if (delete_last) {
-    deletions_.push_back({predecessor, last});
+    if (keep_collapsed) {
+      deletions_.push_back({predecessor, last});
+    } else {
+      Delete_Vertex(predecessor, last, path);
+      return path;
+    }
   } else if (wrap_short) {
     move(last, final_point);
   }
   after.Add(lists::Element_Of(last)->End_Point);
 
-  if (keep_collapsed && std::fabs(before.Twice_Area()) >= 2.0 &&
-      std::fabs(after.Twice_Area()) < 0.5) {
+  if (!keep_collapsed) return path;
+  if (std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5) {
     // Undone, latest first: a vertex may have moved twice.
     for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
       m->Moved->End_Point = m->End_Point;

@@ -14,6 +14,7 @@
 // would vanish from the glyph.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "outline/glyphs.hpp"
@@ -34,7 +35,9 @@ public:
 
 private:
   friend glyphs::Path Remove_Path_Stairs(glyphs::Path, real_numbers::Real);
-  // With KEEP_COLLAPSED false, a collapsing path is flattened all the same.
+  static constexpr std::int64_t Most_Logged_Vertices = 1 << 16;
+  // With KEEP_COLLAPSED false, a collapsing path is flattened all the same,
+  // and nothing is recorded.
   glyphs::Path Pass(glyphs::Path path, real_numbers::Real tolerance, bool keep_collapsed,
                     bool& collapsed);
 

@@ -122,6 +122,15 @@ private:
   static constexpr std::size_t Batch_Paths = 256;
   static constexpr std::size_t Start_Batches = 2;
 
+  // Another worker starts only when the work waiting outgrows the ones
+  // there are: each thread costs memory, and a page that a few threads keep
+  // up with gains nothing from more.
+  bool Backlog_Outgrows_Workers() const {
+    const std::size_t workers = workers_.size();
+    return queued_vertices_ >= p_.Hand_Over.Start_Vertices * static_cast<std::int64_t>(workers + 1) ||
+           queue_.size() >= Start_Batches + workers;
+  }
+
   struct Task {
     std::vector<Path> Outlines;
     std::int64_t Vertices = 0;
@@ -144,13 +153,13 @@ private:
       if (idle_ > 0) {
         work_.notify_one();
       } else if (static_cast<int>(workers_.size()) < workers_wanted_ &&
-                 (queued_vertices_ >= p_.Hand_Over.Start_Vertices || queue_.size() >= Start_Batches)) {
+                 Backlog_Outgrows_Workers()) {
         workers_.emplace_back([this] { Work(); });
       }
     }
     Write_Ready(false);
     // Bounded work in flight: the reading waits (or helps) when it runs ahead.
-    while (In_Flight() > p_.Hand_Over.Most_In_Flight) {
+    while (In_Flight() > p_.Hand_Over.Most_In_Flight * static_cast<std::size_t>(p_.Jobs)) {
       if (!Help()) Write_Ready(true);
       Write_Ready(false);
     }

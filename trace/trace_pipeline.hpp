@@ -55,8 +55,9 @@ struct Parameters {
     std::int64_t Batch_Vertices = 2048;
     // A worker starts once this many vertices wait and no worker is idle.
     std::int64_t Start_Vertices = 4096;
-    // The reading waits (or helps) while this many batches are unwritten.
-    std::size_t Most_In_Flight = 256;
+    // The reading waits (or helps) while this many batches per job are
+    // unwritten.
+    std::size_t Most_In_Flight = 4;
   } Hand_Over;
 };
 

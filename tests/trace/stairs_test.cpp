@@ -204,6 +204,31 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
   }
 }
 
+TEST(Stairs, A_Path_Too_Long_For_Undo_Records_Is_Removed_The_Same) {
+  // Past the remover's record limit it tests first and removes after.
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> step(-3, 3);
+  Vertices v;
+  Vector at{0, 0};
+  for (int i = 0; i < 70000; ++i) {
+    if (i % 2 == 0) at.X += step(random); else at.Y += step(random);
+    v.push_back(at);
+  }
+  stairs::Stair_Remover remover;
+  bool collapsed = true;
+  const Path p = remover.Remove(Polygon(v), 2.5, collapsed);
+  EXPECT_EQ(collapsed, stairs::Collapses(Polygon(v), 2.5));
+  EXPECT_FALSE(collapsed);
+  Expect_Vertices(Vertices_Of(p), Reference(v, 2.5));
+  // A bar two pixels thick with 70000 vertices on its long sides.
+  Vertices bar;
+  for (int i = 0; i <= 35000; ++i) bar.push_back({3.0 * i, 0});
+  for (int i = 35000; i >= 0; --i) bar.push_back({3.0 * i, 2});
+  const Path q = remover.Remove(Polygon(bar), 2.5, collapsed);
+  EXPECT_EQ(collapsed, stairs::Collapses(Polygon(bar), 2.5));
+  Expect_Vertices(Vertices_Of(q), collapsed ? bar : Reference(bar, 2.5));
+}
+
 TEST(Stairs, Collapses_When_Stair_Removal_Would_Flatten_A_Path) {
   for (const Stairs_Case& c : stairs_cases) {
     SCOPED_TRACE(c.name);
