@@ -152,7 +152,7 @@ def read_table(path):
 
 
 def read_version(text):
-    """The version of the programs' version line ("inktrace v0.1 ...")."""
+    """The version in the programs' version line ("inktrace vVERSION ADDRESS")."""
     found = re.search(r"\bv([0-9][0-9A-Za-z.+-]*)", text)
     if found is None:
         raise TableError("no version in '%s'" % text.strip())
