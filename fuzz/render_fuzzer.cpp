@@ -25,9 +25,10 @@ void Render(const std::string& input) {
       parsers::Open_Stream(text));
   render_pipeline::Parameters parameters;
   parameters.Staff_Height = 40.0;
-  // Larger pictures are valid but only cost time filling white pixels; the
-  // refusal of huge ones is the rasterizer's and still runs for every input.
-  parameters.Pixel_Limit = std::int64_t{1} << 22;
+  // Larger pictures are valid but only cost time (a column of four million
+  // pixels takes seconds when instrumented); the refusal of huge ones is the
+  // rasterizer's and still runs for every input.
+  parameters.Pixel_Limit = std::int64_t{1} << 20;
   memory_streams::Memory_Stream pgm_file;
   render_pipeline::Render_EPS(parser.get(), pgm_file, parameters);
 }
