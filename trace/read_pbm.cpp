@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -315,10 +316,17 @@ std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pb
   const pbm::Size size = pbm::Read_Header(stream);
   sized(size);
   Tracer tracer(closed);
+  std::unique_ptr<Row_Reader> reader;
   if (read_ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
-    Row_Reader reader(stream, size);
+    try {
+      reader = std::make_unique<Row_Reader>(stream, size);
+    } catch (const std::system_error&) {
+      // No thread to be had: the rows are read here.
+    }
+  }
+  if (reader) {
     for (std::int32_t y = size.Height; y >= 1; --y) {
-      reader.Next(tracer.Changes);
+      reader->Next(tracer.Changes);
       tracer.Scan_Boundary(y);
     }
   } else {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -152,9 +153,15 @@ private:
       results_.emplace_back();
       if (idle_ > 0) {
         work_.notify_one();
-      } else if (static_cast<int>(workers_.size()) < workers_wanted_ &&
+      } else if (static_cast<int>(workers_.size()) < workers_wanted_ && !workers_refused_ &&
                  Backlog_Outgrows_Workers()) {
-        workers_.emplace_back([this] { Work(); });
+        try {
+          workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+          // The system gives no more threads: the ones there are, and the
+          // reading thread, do the work.
+          workers_refused_ = true;
+        }
       }
     }
     Write_Ready(false);
@@ -265,6 +272,7 @@ private:
   Real factor_;
   Finisher own_;
   const int workers_wanted_;
+  bool workers_refused_ = false;
   bool header_written_ = false;
   // A path's error has been raised: nothing after it is written.
   bool failed_ = false;
