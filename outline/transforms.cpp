@@ -12,6 +12,15 @@ void Translate(Path p, Vector offset) {
   while (lists::Next(p)) lists::Current_Element(p)->Translate(offset);
 }
 
+void Translate_And_Scale(Path p, Vector offset, Real factor) {
+  lists::Reset(p);
+  while (lists::Next(p)) {
+    const lines::Segment s = lists::Current_Element(p);
+    s->Translate(offset);
+    s->Scale(factor);
+  }
+}
+
 void Scale(Glyph g, Real factor) {
   glyphs::Path_List paths = glyphs::Paths(g);
   lists::Reset(paths);

@@ -18,5 +18,7 @@ void Scale(Path p, Real factor);
 void Translate(Path p, Vector offset);
 void Scale(Glyph g, Real factor);
 void Translate(Glyph g, Vector offset);
+// Translate, then Scale, in one walk of the path: the same values.
+void Translate_And_Scale(Path p, Vector offset, Real factor);
 
 }  // namespace transforms

@@ -28,10 +28,6 @@ bool Short_Midpoint(Vector a, Vector b, Real tolerance, Vector& midpoint) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Deletes node N and gives back its segment, which only N refers to.
 void Delete_Vertex(Node predecessor, Node n, glyphs::Path& path) {
   const Segment s = lists::Element_Of(n);
@@ -62,6 +58,12 @@ private:
   Real sum_ = 0.0;
   bool empty_ = true;
 };
+
+// A path that encloses at least one square pixel and, after stair removal,
+// less than a quarter of one (the areas given twice over).
+bool Flattened(const Shoelace& before, const Shoelace& after) {
+  return std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5;
+}
 
 }  // namespace
 
@@ -94,7 +96,7 @@ bool Collapses(glyphs::Path path, Real tolerance) {
     in_short = out_short;
     in_midpoint = out_midpoint;
   }
-  return std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5;
+  return Flattened(before, after);
 }
 
 glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& collapsed) {
@@ -198,7 +200,7 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
   after.Add(lists::Element_Of(last)->End_Point);
 
   if (!keep_collapsed) return path;
-  if (std::fabs(before.Twice_Area()) >= 2.0 && std::fabs(after.Twice_Area()) < 0.5) {
+  if (Flattened(before, after)) {
     // Undone, latest first: a vertex may have moved twice.
     for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
       m->Moved->End_Point = m->End_Point;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "eps/eps.hpp"
+#include "outline/transforms.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
 #include "trace/stairs.hpp"
@@ -38,23 +39,15 @@ public:
     // its own) keeps its pixel outline, so that its ink stays in the glyph.
     bool collapsed = false;
     if (!p_.Pixels) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
-    if (!p_.Pixels && !collapsed) {
-      if (!p_.Straight) {
-        fitter_.Clear();
-        for (const Real tolerance : Curve_Tolerances) {
-          // A pass that could merge nothing is not walked.
-          if (tolerance < fitter_.Least_Error()) continue;
-          path = fitter_.Make_Path_Curves(path, tolerance);
-        }
-        fitter_.Clear();
+    if (!p_.Pixels && !collapsed && !p_.Straight) {
+      fitter_.Clear();
+      for (const Real tolerance : Curve_Tolerances) {
+        // A pass that could merge nothing is not walked.
+        if (tolerance < fitter_.Least_Error()) continue;
+        path = fitter_.Make_Path_Curves(path, tolerance);
       }
     }
-    lists::Reset(path);
-    while (lists::Next(path)) {
-      const lines::Segment s = lists::Current_Element(path);
-      s->Translate(offset_);
-      s->Scale(factor_);
-    }
+    transforms::Translate_And_Scale(path, offset_, factor_);
     eps::Append_Path_Text(path, text, p_.Debug);
     glyphs::Release_Path(path);
   }
@@ -190,15 +183,21 @@ private:
     done_.notify_all();
   }
 
-  // Finishes one waiting path on the calling thread; false when none waits.
+  // The oldest waiting batch; the lock must be held and a batch wait.
+  Task Take() {
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    queued_vertices_ -= task.Vertices;
+    return task;
+  }
+
+  // Finishes one waiting batch on the calling thread; false when none waits.
   bool Help() {
     Task task;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       if (queue_.empty()) return false;
-      task = std::move(queue_.front());
-      queue_.pop_front();
-      queued_vertices_ -= task.Vertices;
+      task = Take();
     }
     Run(own_, task);
     return true;
@@ -212,9 +211,7 @@ private:
       work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       idle_ -= 1;
       if (stopping_) return;
-      Task task = std::move(queue_.front());
-      queue_.pop_front();
-      queued_vertices_ -= task.Vertices;
+      Task task = Take();
       lock.unlock();
       Run(finisher, task);
       lock.lock();
@@ -303,14 +300,15 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
       paths = read_pbm::Trace_Paths(
           input,
           [&](pbm::Size size) {
-            // The frame as the whole glyph's would be after the same moves.
-            const Real width = size.Width;
-            const Real height = size.Height;
-            const Vector offset{-parameters.Center_X, parameters.Center_Y - height};
-            const vectors::Box frame{
-                {(0.0 + offset.X) * factor, (0.0 + offset.Y) * factor},
-                {(width + offset.X) * factor, (height + offset.Y) * factor}};
-            workshop = std::make_unique<Workshop>(parameters, output, frame, offset, factor);
+            // The frame is the whole glyph's, moved the same way: a glyph
+            // without paths carries it through the same transforms.
+            const glyphs::Glyph frame = glyphs::New_Glyph();
+            glyphs::Set_Frame(frame, 0, 0, size.Width, size.Height);
+            const Vector offset{-parameters.Center_X, parameters.Center_Y - glyphs::Height(frame)};
+            transforms::Translate(frame, offset);
+            transforms::Scale(frame, factor);
+            workshop = std::make_unique<Workshop>(parameters, output, glyphs::Frame(frame),
+                                                  offset, factor);
           },
           [&](Path path) { workshop->Closed(path); }, parameters.Jobs > 1);
     } catch (const Output_Failed&) {
