@@ -1,5 +1,6 @@
 #include "front/errors.hpp"
 
+#include <cstring>
 #include <utility>
 
 namespace errors {
@@ -20,5 +21,10 @@ Range_Error::Range_Error(std::string message)
     : Error("CHECKS.RANGE_ERROR", std::move(message)) {}
 Index_Error::Index_Error(std::string message)
     : Error("CHECKS.INDEX_ERROR", std::move(message)) {}
+
+Device_Error Read_Refused(const std::string& source, int error) {
+  return Device_Error("cannot read " + source + ": " +
+                      (error != 0 ? std::strerror(error) : "read error"));
+}
 
 }  // namespace errors

@@ -43,11 +43,16 @@ public:
   explicit Name_Error(std::string message);
 };
 
-// A write that the system refused (full disk, closed output): "IO.DEVICE_ERROR".
+// A read or write that the system refused (a directory or closed descriptor
+// as input, a full disk, a closed output): "IO.DEVICE_ERROR".
 class Device_Error : public Error {
 public:
   explicit Device_Error(std::string message);
 };
+
+// The error of a refused read of SOURCE: "cannot read SOURCE: " and the
+// system's reason for ERROR (an errno value; 0 when it gave none).
+Device_Error Read_Refused(const std::string& source, int error);
 
 // A value outside the range its operation allows: "CHECKS.RANGE_ERROR".
 class Range_Error : public Error {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <limits>
 #include <utility>
@@ -82,9 +81,7 @@ namespace {
 void Check_Read(Parser p, int error) {
   const bool on_standard_input = p->Input == &std::cin;
   if (!p->Input->bad() && !(on_standard_input && std::ferror(stdin) != 0)) return;
-  const std::string source = p->Name.empty() ? std::string("standard input") : p->Name;
-  throw errors::Device_Error("cannot read " + source + ": " +
-                             (error != 0 ? std::strerror(error) : "read error"));
+  throw errors::Read_Refused(p->Name.empty() ? std::string("standard input") : p->Name, error);
 }
 
 // The next line of Pending into LINE: up to and including its first carriage

@@ -1,7 +1,6 @@
 #include "text/pipes.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "front/errors.hpp"
 #include "front/storage.hpp"
@@ -25,8 +24,7 @@ namespace {
 void Check_Read(std::FILE* file) {
   const int error = errno;
   if (std::ferror(file) == 0) return;
-  const std::string source = file == stdin ? "standard input" : "the input";
-  throw errors::Device_Error("cannot read " + source + ": " + std::strerror(error));
+  throw errors::Read_Refused(file == stdin ? "standard input" : "the input", error);
 }
 
 }  // namespace
