@@ -333,11 +333,8 @@ glyphs::Glyph Read_Glyph() {
 }
 
 glyphs::Glyph Read_Glyph(const std::string& name) {
-  struct Closer {
-    parsers::Parser p;
-    ~Closer() { parsers::Close(p); }
-  } file{parsers::Open(name)};
-  return Read_Glyph(file.p);
+  const parsers::Owned_Parser file(parsers::Open(name));
+  return Read_Glyph(file.get());
 }
 
 }  // namespace eps

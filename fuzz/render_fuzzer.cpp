@@ -4,7 +4,6 @@
 // else (another exception, a crash, a sanitizer report) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,14 +14,9 @@
 
 namespace {
 
-struct Parser_Closer {
-  void operator()(parsers::Parser_Record* p) const { parsers::Close(p); }
-};
-
 void Render(const std::string& input) {
   std::istringstream text(input);
-  const std::unique_ptr<parsers::Parser_Record, Parser_Closer> parser(
-      parsers::Open_Stream(text));
+  const parsers::Owned_Parser parser(parsers::Open_Stream(text));
   render_pipeline::Parameters parameters;
   parameters.Staff_Height = 40.0;
   // Larger pictures are valid but only cost time (a column of four million

@@ -1,6 +1,5 @@
 // inkrender: an EPS glyph on standard input, its anti-aliased picture as a
 // PGM on standard output.
-#include <memory>
 #include <string>
 
 #include "front/messages.hpp"
@@ -12,11 +11,6 @@
 namespace {
 
 using real_numbers::Real;
-
-// Closing a parser on standard input frees it and leaves the input open.
-struct Parser_Closer {
-  void operator()(parsers::Parser p) const { parsers::Close(p); }
-};
 
 void Show_Step(render_pipeline::Step step) {
   switch (step) {
@@ -63,8 +57,8 @@ void Run(int argc, char** argv) {
   }
   render.Progress = Show_Step;
 
-  const std::unique_ptr<parsers::Parser_Record, Parser_Closer> input(
-      parsers::Open_Current_Input());
+  // Closing the parser frees it and leaves standard input open.
+  const parsers::Owned_Parser input(parsers::Open_Current_Input());
   render_pipeline::Render_EPS(input.get(), *pipes::Standard_Output_Stream(), render);
   messages::Finish_Successfully();
 }

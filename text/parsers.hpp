@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,12 @@ Parser Open(const std::string& name);
 Parser Open_Stream(std::istream& input);
 // Closes the named file (never the current input) and frees the parser.
 void Close(Parser p);
+
+// A parser closed when its owner goes.
+struct Closer {
+  void operator()(Parser p) const { Close(p); }
+};
+using Owned_Parser = std::unique_ptr<Parser_Record, Closer>;
 
 bool Next_Line(Parser p);
 bool End_Of_File(Parser p);
