@@ -172,21 +172,15 @@ void Curve_Fitter::Grow() {
   std::vector<Entry> old;
   old.swap(table_);
   table_.resize(old.empty() ? 1024 : old.size() * 2);
-  const std::size_t mask = table_.size() - 1;
+  // Each first segment has one entry, so its probe ends at a free slot.
   for (Entry& e : old) {
-    if (e.Generation != generation_) continue;
-    std::size_t i = Slot_Of(e.First, mask);
-    while (table_[i].Generation == generation_) i = (i + 1) & mask;
-    table_[i] = e;
+    if (e.Generation == generation_) table_[Probe(e.First)] = e;
   }
 }
 
 Real Curve_Fitter::Error(Segment before, Segment first, Segment second) {
   if ((count_ + 1) * 4 > table_.size() * 3) Grow();
-  const std::size_t mask = table_.size() - 1;
-  std::size_t i = Slot_Of(first, mask);
-  while (table_[i].Generation == generation_ && table_[i].First != first) i = (i + 1) & mask;
-  Entry& entry = table_[i];
+  Entry& entry = table_[Probe(first)];
   if (entry.Generation != generation_) {
     entry.Generation = generation_;
     entry.First = first;
@@ -209,15 +203,17 @@ void Curve_Fitter::Prefetch(Segment first) const {
   __builtin_prefetch(&table_[Slot_Of(first, table_.size() - 1)]);
 }
 
-Curve_Fitter::Entry* Curve_Fitter::Find(Segment first) {
-  if (table_.empty()) return nullptr;
+std::size_t Curve_Fitter::Probe(Segment first) const {
   const std::size_t mask = table_.size() - 1;
   std::size_t i = Slot_Of(first, mask);
-  while (table_[i].Generation == generation_) {
-    if (table_[i].First == first) return &table_[i];
-    i = (i + 1) & mask;
-  }
-  return nullptr;
+  while (table_[i].Generation == generation_ && table_[i].First != first) i = (i + 1) & mask;
+  return i;
+}
+
+Curve_Fitter::Entry* Curve_Fitter::Find(Segment first) {
+  if (table_.empty()) return nullptr;
+  Entry& entry = table_[Probe(first)];
+  return entry.Generation == generation_ ? &entry : nullptr;
 }
 
 void Curve_Fitter::Retire(Segment before, Segment first, Segment second, Segment after) {

@@ -65,6 +65,9 @@ private:
   Real Error(Segment before, Segment first, Segment second);
   // Brings the table slot of FIRST's fit towards the cache.
   void Prefetch(Segment first) const;
+  // The slot of FIRST's entry, or the free slot where it would go (the
+  // table must not be empty).
+  std::size_t Probe(Segment first) const;
   // The remembered entry of FIRST, or null.
   Entry* Find(Segment first);
   // Forgets every fit that depends on the pair FIRST, SECOND, which a merge

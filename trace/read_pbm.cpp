@@ -230,7 +230,7 @@ public:
     thread_.join();
   }
 
-  // The changes of the next row, swapped into CHANGES.
+  // The changes of the next row, copied into CHANGES (a row's few numbers).
   void Next(std::vector<std::int32_t>& changes) {
     if (row_in_block_ == taken_.Rows) Take_Block();
     const std::size_t from = row_in_block_ == 0 ? 0 : taken_.Ends[row_in_block_ - 1];
