@@ -1,20 +1,30 @@
 #!/usr/bin/env python3
 """Checks with FontForge a font made by make_font.py against the table and
-the metadata that make_metadata.py wrote from the traced outlines.
+the metadata that make_metadata.py wrote from the traced outlines, and the
+font against what a notation program drew with it.
 
-    check_font.py TABLE METADATA.json FONT.otf
+    check_font.py TABLE METADATA.json FONT.otf [ENGRAVED.svg]
 
 For every glyph of the table the font must have a glyph of that name at the
 table's code point, and only that one there, with a non-empty outline whose
 bounding box is the metadata's box (staff spaces, scaled to font units: a
-quarter of the em per space) within one font unit on each side. The metadata
-must name the font and its version and hold a box for every glyph and no
-other. Prints one line per glyph with its code point and its box in staff
-spaces; exits with 1 when anything fails.
+quarter of the em per space) within one font unit on each side. No code
+point of the font may have two glyphs. The metadata must name the font and
+its version, hold a box for every glyph and no other, and stem anchors for
+every notehead that takes a stem, each on the glyph's outline in the font
+within ANCHOR_TOLERANCE staff spaces. Every music-font code point (the
+private use range U+E000..U+F8FF) of ENGRAVED.svg, as abcm2ps wrote it, must
+be that of a glyph of the font with a non-empty outline. Prints one line per
+glyph with its code point and its box in staff spaces, one per anchor with
+its distance from the outline, and one for the SVG; exits with 1 when
+anything fails.
 """
 
+import html
 import json
+import math
 import os
+import re
 import sys
 
 import fontforge
@@ -26,6 +36,7 @@ import make_metadata  # noqa: E402
 
 TOLERANCE = 1.0
 UNITS_PER_SPACE = glyph_table.EM / 4
+ANCHOR_TOLERANCE = 0.02
 
 
 def point_text(point):
@@ -56,10 +67,109 @@ def glyph_problem(font, glyph, boxes):
     return None
 
 
+def contour_polygon(contour, steps=32):
+    """A FontForge contour (cubic, as OpenType CFF has it) as a closed polygon."""
+    points = [(p.x, p.y, p.on_curve) for p in contour]
+    while points and not points[0][2]:
+        points = points[1:] + points[:1]
+    result = []
+    i = 0
+    count = len(points)
+    while i < count:
+        start = points[i]
+        if not points[(i + 1) % count][2]:
+            c1, c2, end = points[(i + 1) % count], points[(i + 2) % count], points[(i + 3) % count]
+            for k in range(1, steps + 1):
+                t = k / steps
+                s = 1 - t
+                result.append(tuple(s * s * s * start[j] + 3 * s * s * t * c1[j] + 3 * s * t * t * c2[j]
+                                    + t * t * t * end[j] for j in (0, 1)))
+            i += 3
+        else:
+            result.append(points[(i + 1) % count][:2])
+            i += 1
+    return result
+
+
+def distance_to_outline(glyph, point):
+    """The distance in font units from POINT to the glyph's outline."""
+    best = math.inf
+    for contour in glyph.foreground:
+        polygon = contour_polygon(contour)
+        for (xa, ya), (xb, yb) in zip(polygon, polygon[1:] + polygon[:1]):
+            dx, dy = xb - xa, yb - ya
+            length2 = dx * dx + dy * dy
+            t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((point[0] - xa) * dx
+                                                           + (point[1] - ya) * dy) / length2))
+            best = min(best, math.hypot(point[0] - xa - t * dx, point[1] - ya - t * dy))
+    return best
+
+
+def anchor_lines(font, glyphs, metadata):
+    """The anchors' lines and the number of those that fail."""
+    lines, failures = [], 0
+    anchors = metadata.get("glyphsWithAnchors", {})
+    for glyph in glyphs:
+        if not make_metadata.takes_stem(glyph.name):
+            continue
+        for key in ("stemUpSE", "stemDownNW"):
+            where = "%s %s" % (glyph.name, key)
+            point = anchors.get(glyph.name, {}).get(key)
+            if point is None:
+                lines.append("%s: FAILED: not in the metadata" % where)
+                failures += 1
+                continue
+            if glyph.name not in font:
+                continue
+            off = distance_to_outline(font[glyph.name], [v * UNITS_PER_SPACE for v in point])
+            off /= UNITS_PER_SPACE
+            verdict = "ok" if off <= ANCHOR_TOLERANCE else "FAILED"
+            failures += verdict != "ok"
+            lines.append("%s %s: %s, %.3f staff spaces from the outline"
+                         % (where, point_text(point), verdict, off))
+    return lines, failures
+
+
+def shared_in_font(font):
+    """Code points that more than one glyph of the font has."""
+    owners = {}
+    for glyph in font.glyphs():
+        points = [glyph.unicode] if glyph.unicode >= 0 else []
+        points += [alternate[0] for alternate in (glyph.altuni or ())]
+        for code_point in points:
+            owners.setdefault(code_point, []).append(glyph.glyphname)
+    return {c: names for c, names in owners.items() if len(names) > 1}
+
+
+MUSIC_RANGE = (0xE000, 0xF8FF)
+
+
+def svg_code_points(path):
+    """The music-font code points of an SVG: characters, written as they are
+    or as character references, in the private use range."""
+    with open(path, encoding="utf-8") as file:
+        text = html.unescape(re.sub(r"<!--.*?-->", "", file.read(), flags=re.S))
+    return sorted({ord(c) for c in text if MUSIC_RANGE[0] <= ord(c) <= MUSIC_RANGE[1]})
+
+
+def svg_lines(font, path):
+    """The SVG's line and the number of code points the font lacks."""
+    missing = []
+    found = svg_code_points(path)
+    for code_point in found:
+        if code_point not in font or font[code_point].foreground.isEmpty():
+            missing.append(glyph_table.code_point_text(code_point))
+    if missing:
+        return ["%s: FAILED: drawn from the music font, missing from the font or empty: %s"
+                % (path, " ".join(missing))], 1
+    return ["%s: all %d music-font code points drawn are in the font: %s"
+            % (path, len(found), " ".join(glyph_table.code_point_text(c) for c in found))], 0
+
+
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         sys.exit(__doc__)
-    table, metadata_path, font_path = argv[1:]
+    table, metadata_path, font_path = argv[1:4]
     try:
         glyphs = glyph_table.read_table(table)
     except glyph_table.TableError as error:
@@ -91,8 +201,19 @@ def main(argv):
                                                                     font.version))
     for problem in problems:
         print("%s: FAILED: %s" % (metadata_path, problem))
+    for code_point, names in sorted(shared_in_font(font).items()):
+        problems.append(code_point)
+        print("%s: FAILED: %s is shared by %s" % (font_path, glyph_table.code_point_text(code_point),
+                                                  " and ".join(names)))
+    lines, anchor_failures = anchor_lines(font, glyphs, metadata)
+    svg_failures = 0
+    if len(argv) == 5:
+        more, svg_failures = svg_lines(font, argv[4])
+        lines += more
+    for line in lines:
+        print(line)
     print("%s: %d of %d glyphs match" % (font_path, len(glyphs) - failures, len(glyphs)))
-    return 1 if failures or problems or not glyphs else 0
+    return 1 if failures or problems or anchor_failures or svg_failures or not glyphs else 0
 
 
 if __name__ == "__main__":

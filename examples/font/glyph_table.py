@@ -10,6 +10,15 @@ other glyph the next free private one from U+F400, in table order.
     glyph_table.py TABLE            checks the table; prints each glyph's name
                                     and code point
     glyph_table.py --names TABLE    checks the table; prints the names
+
+Either takes --bitmaps FOLDER after the table, to check that every glyph has
+its bitmap there (NAME.pbm, or a grayscale NAME.pgm or NAME.png), or --drawn,
+to check that make_glyphs.py draws every glyph.
+
+Every field is checked: the name is a glyph name, height, cx and cy are
+numbers in the form inktrace reads them in full (the height above 0), the
+code point is one a font can map (no noncharacter); no two glyphs share a
+name or a code point.
 """
 
 import os
@@ -21,15 +30,62 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 UNITS_HEADER = os.path.join(HERE, "..", "..", "outline", "glyphs.hpp")
 
 # The standard music-font layout's names and code points for the glyphs this
-# workflow knows; a table gives any other glyph its code point itself.
+# workflow knows (those abcm2ps draws from a music font, and the digits,
+# flags, dot and marks below the staff that other notation programs use); a
+# table gives any other glyph its code point itself.
 STANDARD_CODE_POINTS = {
+    "segno": 0xE047,
+    "coda": 0xE048,
     "gClef": 0xE050,
+    "cClef": 0xE05C,
+    "fClef": 0xE062,
+    "unpitchedPercussionClef1": 0xE069,
+    "gClefChange": 0xE07A,
+    "cClefChange": 0xE07B,
+    "fClefChange": 0xE07C,
+    **{"timeSig%d" % digit: 0xE080 + digit for digit in range(10)},
+    "timeSigCommon": 0xE08A,
+    "timeSigCutCommon": 0xE08B,
+    "noteheadDoubleWhole": 0xE0A0,
+    "noteheadDoubleWholeSquare": 0xE0A1,
+    "noteheadWhole": 0xE0A2,
     "noteheadHalf": 0xE0A3,
     "noteheadBlack": 0xE0A4,
+    "augmentationDot": 0xE1E7,
+    "flag8thUp": 0xE240,
+    "flag8thDown": 0xE241,
+    "flag16thUp": 0xE242,
+    "flag16thDown": 0xE243,
     "accidentalFlat": 0xE260,
+    "accidentalNatural": 0xE261,
     "accidentalSharp": 0xE262,
+    "accidentalDoubleSharp": 0xE263,
+    "accidentalDoubleFlat": 0xE264,
+    "articAccentAbove": 0xE4A0,
+    "articAccentBelow": 0xE4A1,
+    "articStaccatoAbove": 0xE4A2,
+    "articStaccatoBelow": 0xE4A3,
+    "articMarcatoAbove": 0xE4AC,
+    "articMarcatoBelow": 0xE4AD,
+    "fermataAbove": 0xE4C0,
+    "fermataBelow": 0xE4C1,
+    "restLonga": 0xE4E1,
+    "restDoubleWhole": 0xE4E2,
+    "restWhole": 0xE4E3,
     "restHalf": 0xE4E4,
     "restQuarter": 0xE4E5,
+    "rest8th": 0xE4E6,
+    "rest16th": 0xE4E7,
+    "rest32nd": 0xE4E8,
+    "rest64th": 0xE4E9,
+    "rest128th": 0xE4EA,
+    "restHBar": 0xE4EE,
+    "repeat1Bar": 0xE500,
+    "repeat2Bars": 0xE501,
+    "ornamentTurn": 0xE567,
+    "ornamentShortTrill": 0xE56C,
+    "ornamentMordent": 0xE56D,
+    "mensuralWhiteLonga": 0xE95C,
 }
 # The layout leaves this range for glyphs it has no name for.
 FIRST_PRIVATE_CODE_POINT = 0xF400
@@ -94,39 +150,110 @@ def parse_code_point(text):
     return value
 
 
+def is_noncharacter(code_point):
+    """U+FDD0..U+FDEF and the last two of every plane: never assigned, and
+    fonts and text processes may drop them."""
+    return 0xFDD0 <= code_point <= 0xFDEF or code_point & 0xFFFE == 0xFFFE
+
+
+# A number as inktrace reads it in full: an optional '-', digits and at most
+# one point. Anything it would read only in part ("1e3" is 1 to inktrace) is
+# refused, so that the table means what the trace gets.
+NUMBER = re.compile(r"-?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)")
+# A PostScript glyph name as fonts have it: at most 63 letters, digits, '_'
+# and '.', not starting with a digit; a name starting with '.' is the font's
+# own (.notdef, .null).
+GLYPH_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_.]{0,62}")
+
+
+def shown(text):
+    """TEXT for a message: quoted, with control characters escaped."""
+    return repr(text)
+
+
+def check_name(name, where):
+    if name.startswith("."):
+        raise TableError("%s: %s is the font's own glyph name (names starting with '.' are)"
+                         % (where, shown(name)))
+    if not GLYPH_NAME.fullmatch(name):
+        raise TableError("%s: %s is no glyph name (a letter or '_', then letters, digits, "
+                         "'_' and '.', at most 63 in all)" % (where, shown(name)))
+
+
+def check_number(text, what, where, positive=False):
+    if not NUMBER.fullmatch(text):
+        raise TableError("%s: %s %s is no number (an optional '-', digits and a point)"
+                         % (where, what, shown(text)))
+    if positive and float(text) <= 0:
+        raise TableError("%s: %s %s is not above 0" % (where, what, shown(text)))
+    return text
+
+
+def check_code_point(text, where):
+    code_point = parse_code_point(text)
+    if code_point is None:
+        raise TableError("%s: malformed code point %s (expected U+XXXX)" % (where, shown(text)))
+    if is_noncharacter(code_point):
+        raise TableError("%s: %s is a noncharacter, which no font may map"
+                         % (where, code_point_text(code_point)))
+    return code_point
+
+
+def read_rows(path):
+    """The lines of a tab-separated file after its header, as (line number,
+    fields); blank lines are skipped."""
+    try:
+        with open(path, encoding="utf-8", newline="") as file:
+            text = file.read()
+    except OSError as error:
+        raise TableError("%s: %s" % (path, error.strerror)) from error
+    except UnicodeDecodeError as error:
+        raise TableError("%s: not UTF-8 text" % path) from error
+    rows = [row[:-1] if row.endswith("\r") else row for row in text.split("\n")]
+    return [(number, row.split("\t")) for number, row in enumerate(rows[1:], start=2) if row]
+
+
+def shared_code_points(glyphs):
+    """The first two glyphs that share a code point, or None."""
+    seen = {}
+    for glyph in glyphs:
+        if glyph.code_point in seen:
+            return seen[glyph.code_point], glyph
+        seen[glyph.code_point] = glyph
+    return None
+
+
+def check_code_points_apart(glyphs, path):
+    """Fails when two glyphs share a code point, however they came to it."""
+    shared = shared_code_points(glyphs)
+    if shared is not None:
+        first, second = shared
+        raise TableError("%s:%d: %s of %s is also that of %s on line %d"
+                         % (path, second.line, code_point_text(second.code_point), second.name,
+                            first.name, first.line))
+
+
 def read_table(path):
     """The glyphs of the table, in table order, each with its code point."""
     glyphs = []
     name_lines = {}  # name -> line of the glyph that has it
     code_point_lines = {}  # code point -> line of the glyph that has it
-    try:
-        with open(path, encoding="utf-8") as table:
-            rows = [row.rstrip("\r") for row in table.read().split("\n")]
-    except OSError as error:
-        raise TableError("%s: %s" % (path, error.strerror)) from error
-    except UnicodeDecodeError as error:
-        raise TableError("%s: not UTF-8 text" % path) from error
-    for number, text in enumerate(rows[1:], start=2):
-        fields = text.split("\t")
-        if fields == [""]:
-            continue
+    for number, fields in read_rows(path):
         where = "%s:%d" % (path, number)
         if len(fields) not in (4, 5):
             raise TableError("%s: expected name, height, cx, cy and an optional code point, "
                              "tab separated" % where)
         name = fields[0]
-        if not re.fullmatch(r"[A-Za-z_.][A-Za-z0-9_.]*", name):
-            raise TableError("%s: '%s' is no glyph name (letters, digits, '_' and '.')"
-                             % (where, name))
+        check_name(name, where)
         if name in name_lines:
             raise TableError("%s: %s is already on line %d" % (where, name, name_lines[name]))
         name_lines[name] = number
+        height = check_number(fields[1], "height", where, positive=True)
+        cx = check_number(fields[2], "cx", where)
+        cy = check_number(fields[3], "cy", where)
         code_point = None
-        if len(fields) == 5 and fields[4].strip():
-            code_point = parse_code_point(fields[4].strip())
-            if code_point is None:
-                raise TableError("%s: malformed code point '%s' (expected U+XXXX)"
-                                 % (where, fields[4].strip()))
+        if len(fields) == 5 and fields[4].strip(" "):
+            code_point = check_code_point(fields[4].strip(" "), where)
         elif name in STANDARD_CODE_POINTS:
             code_point = STANDARD_CODE_POINTS[name]
         if code_point is not None:
@@ -135,7 +262,9 @@ def read_table(path):
                                  % (where, code_point_text(code_point),
                                     code_point_lines[code_point]))
             code_point_lines[code_point] = number
-        glyphs.append(Glyph(name, fields[1], fields[2], fields[3], code_point, number))
+        glyphs.append(Glyph(name, height, cx, cy, code_point, number))
+    if not glyphs:
+        raise TableError("%s: table has no glyphs" % path)
     # Private code points skip those that the table gives explicitly.
     next_private = FIRST_PRIVATE_CODE_POINT
     for glyph in glyphs:
@@ -148,7 +277,71 @@ def read_table(path):
                              % (path, glyph.line, glyph.name))
         glyph.code_point = next_private
         code_point_lines[next_private] = glyph.line
+    check_code_points_apart(glyphs, path)
     return glyphs
+
+
+def find_glyph(path, name):
+    """The glyph NAME of the table."""
+    for glyph in read_table(path):
+        if glyph.name == name:
+            return glyph
+    raise TableError("%s: no glyph %s" % (path, name))
+
+
+# The bitmap files a glyph may have in a folder of scans, in the order they
+# are looked for: a PBM as it is, a grayscale scan thresholded.
+BITMAP_SUFFIXES = (".pbm", ".pgm", ".png")
+
+
+def check_bitmaps(glyphs, folder):
+    """Fails for the first glyph without a bitmap in FOLDER."""
+    for glyph in glyphs:
+        if not any(os.path.isfile(os.path.join(folder, glyph.name + suffix))
+                   for suffix in BITMAP_SUFFIXES):
+            raise TableError("%s: missing, the bitmap of %s (line %d; %s.pgm or %s.png, "
+                             "a grayscale scan, would do too)"
+                             % (os.path.join(folder, glyph.name + ".pbm"), glyph.name,
+                                glyph.line, glyph.name, glyph.name))
+
+
+# The engraving defaults of the layout that the settings file may give, in
+# staff spaces; the first two it must give.
+REQUIRED_ENGRAVING_DEFAULTS = ("stemThickness", "staffLineThickness")
+ENGRAVING_DEFAULTS = REQUIRED_ENGRAVING_DEFAULTS + (
+    "arrowShaftThickness", "barlineSeparation", "beamSpacing", "beamThickness",
+    "bracketThickness", "dashedBarlineDashLength", "dashedBarlineGapLength",
+    "dashedBarlineThickness", "hairpinThickness", "legerLineExtension", "legerLineThickness",
+    "lyricLineThickness", "octaveLineThickness", "pedalLineThickness",
+    "repeatBarlineDotSeparation", "repeatEndingLineThickness", "slurEndpointThickness",
+    "slurMidpointThickness", "subBracketThickness", "thickBarlineThickness",
+    "thinBarlineThickness", "thinThickBarlineSeparation", "tieEndpointThickness",
+    "tieMidpointThickness", "tupletBracketThickness")
+UNSIGNED = re.compile(r"[0-9]+(?:\.[0-9]+)?")
+
+
+def read_engraving_defaults(path):
+    """The settings file's engraving defaults: name and value in staff spaces,
+    tab separated, one header line."""
+    values = {}
+    for number, fields in read_rows(path):
+        where = "%s:%d" % (path, number)
+        if len(fields) != 2:
+            raise TableError("%s: expected a name and a value in staff spaces, tab separated"
+                             % where)
+        name, value = fields
+        if name not in ENGRAVING_DEFAULTS:
+            raise TableError("%s: %s is none of the engraving defaults (%s)"
+                             % (where, shown(name), ", ".join(sorted(ENGRAVING_DEFAULTS))))
+        if name in values:
+            raise TableError("%s: %s is given twice" % (where, name))
+        if not UNSIGNED.fullmatch(value):
+            raise TableError("%s: %s %s is no number of staff spaces" % (where, name, shown(value)))
+        values[name] = float(value)
+    for name in REQUIRED_ENGRAVING_DEFAULTS:
+        if name not in values:
+            raise TableError("%s: no %s" % (path, name))
+    return values
 
 
 def read_version(text):
@@ -160,12 +353,23 @@ def read_version(text):
 
 
 def main(argv):
-    names_only = len(argv) == 3 and argv[1] == "--names"
-    if len(argv) != 2 + names_only or argv[-1].startswith("-"):
+    args = argv[1:]
+    names_only = args[:1] == ["--names"]
+    args = args[names_only:]
+    if len(args) not in (1, 2, 3) or args[0].startswith("-") or (
+            len(args) == 2 and args[1] != "--drawn") or (len(args) == 3 and args[1] != "--bitmaps"):
         sys.stderr.write(__doc__)
         return 2
     try:
-        glyphs = read_table(argv[-1])
+        glyphs = read_table(args[0])
+        if len(args) == 3:
+            check_bitmaps(glyphs, args[2])
+        elif len(args) == 2:
+            import make_glyphs  # noqa: E402 (only for this check)
+            for glyph in glyphs:
+                if glyph.name not in make_glyphs.GLYPHS:
+                    raise TableError("%s:%d: make_glyphs.py draws no %s: give its bitmap in a "
+                                     "folder of your own (BITMAPS)" % (args[0], glyph.line, glyph.name))
     except TableError as error:
         sys.stderr.write("glyph_table.py: %s\n" % error)
         return 1

@@ -1,8 +1,11 @@
 // The font maker's workflow of examples/font, run from the source tree into a
 // temporary folder with the programs of this build: every glyph of the table
 // is traced, rendered back, shown on the contact sheet and put into the font
-// at its code point, the metadata beside the font has every glyph's box, and
-// FontForge finds each glyph where the table and the metadata put it.
+// at its code point, the metadata beside the font has every glyph's box and
+// the noteheads' stem anchors, FontForge finds each glyph where the table and
+// the metadata put it, and abcm2ps engraves the sample tune with the font's
+// own symbols. A table, trace options or paths the workflow cannot use stop
+// it before anything runs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,7 +58,9 @@ Size Header_Size(const std::string& file, const std::string& magic) {
 // The tools that the Makefile and its scripts call, by need.
 const std::initializer_list<const char*> Table_Tools = {"make", "python3"};
 const std::initializer_list<const char*> Workflow_Tools = {
-    "make", "python3", "awk", "fontforge", "pbmtext", "pnmpad", "pnmcat", "pamtopnm", "pnmtopng"};
+    "make", "python3", "fontforge", "pbmtext", "pnmpad", "pnmcat", "pamtopnm", "pnmtopng",
+    "pngtopnm", "ppmtopgm", "pamthreshold"};
+const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop"};
 
 std::string Missing(std::initializer_list<const char*> tools) {
   std::string missing;
@@ -81,13 +86,23 @@ protected:
     const std::string missing = Missing(Workflow_Tools);
     if (!missing.empty()) {
       return "font workflow not run, missing on PATH:" + missing +
-             " (Debian packages make, python3, gawk, fontforge, python3-fontforge, netpbm)";
+             " (Debian packages make, python3, fontforge, python3-fontforge, netpbm)";
     }
     const auto probe = Run_Program(run_program::Find_Program("fontforge"),
                                    {"-quiet", "-lang=py", "-c", "import fontforge"}, "");
     if (probe.Status != 0) {
       return "font workflow not run: FontForge's Python module is missing "
              "(Debian package python3-fontforge)";
+    }
+    return "";
+  }
+
+  static std::string Engrave_Missing() {
+    if (std::string why = Workflow_Missing(); !why.empty()) return why;
+    const std::string missing = Missing(Engrave_Tools);
+    if (!missing.empty()) {
+      return "engraving not run, missing on PATH:" + missing +
+             " (Debian packages abcm2ps, librsvg2-bin, netpbm)";
     }
     return "";
   }
@@ -104,11 +119,17 @@ protected:
   std::filesystem::path dir_;
 };
 
-TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+// The number after TEXT in OUT, or -1 when TEXT is not there.
+double Number_After(const std::string& out, const std::string& text) {
+  const auto at = out.find(text);
+  return at == std::string::npos ? -1 : std::atof(out.c_str() + at + text.size());
+}
+
+TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
+  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
-  const auto make = Make({"check"});
+  const auto make = Make({"engrave", "check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
   const std::filesystem::path out = dir_ / "out";
   // check_font.py's verdict: every glyph at its code point, its box within
@@ -116,22 +137,33 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
   const std::string verdict = std::to_string(names.size()) + " of " +
                               std::to_string(names.size()) + " glyphs match";
   EXPECT_NE(make.Out.find(verdict), std::string::npos) << make.Out;
+  for (const std::string& name : names) {
+    EXPECT_NE(make.Out.find("\n" + name + " U+"), std::string::npos) << name;
+  }
   // The layout's code points, and the first private one for the curl, which
-  // has no standard name. The sharp and the half rest are drawn with straight
-  // edges: their boxes are those of the drawing, in staff spaces.
+  // has no standard name. The sharp and the rests are drawn with straight
+  // edges: their boxes are those of the drawing, in staff spaces (the half
+  // rest overlaps its line by half a staff line, on the pixel grid).
   const struct {
     const char* Name;
     const char* Code_Point;
     const char* Box = "";
   } expected[] = {{"noteheadBlack", "U+E0A4"},
                   {"noteheadHalf", "U+E0A3"},
-                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.060) bBoxNE (1.400, 0.500)"},
+                  {"noteheadWhole", "U+E0A2"},
+                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.060) bBoxNE (1.080, 0.500)"},
+                  {"restDoubleWhole", "U+E4E2", "bBoxSW (0.000, 0.000) bBoxNE (0.500, 1.000)"},
                   {"restQuarter", "U+E4E5"},
                   {"accidentalSharp", "U+E262", "bBoxSW (0.000, -1.300) bBoxNE (1.060, 1.300)"},
                   {"accidentalFlat", "U+E260"},
                   {"gClef", "U+E050"},
+                  {"fClefChange", "U+E07C"},
+                  {"timeSig0", "U+E080"},
+                  {"timeSig9", "U+E089"},
+                  {"flag16thDown", "U+E243"},
+                  {"fermataBelow", "U+E4C1"},
+                  {"mensuralWhiteLonga", "U+E95C"},
                   {"clefCurl", "U+F400"}};
-  EXPECT_EQ(std::size(expected), names.size());
   const std::string metadata = Read_File(out / "inkglyphs_metadata.json");
   EXPECT_NE(metadata.find("\"fontName\": \"Ink Glyphs\""), std::string::npos) << metadata;
   // The programs' version: a plain decimal as a number, anything else as text.
@@ -139,6 +171,8 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
   EXPECT_TRUE(metadata.find("\"fontVersion\": " + version + ",") != std::string::npos ||
               metadata.find("\"fontVersion\": \"" + version + "\",") != std::string::npos)
       << metadata;
+  EXPECT_NE(metadata.find("\"stemThickness\": 0.12"), std::string::npos) << metadata;
+  EXPECT_NE(metadata.find("\"staffLineThickness\": 0.13"), std::string::npos) << metadata;
   for (const auto& glyph : expected) {
     SCOPED_TRACE(glyph.Name);
     const std::string line =
@@ -147,6 +181,43 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
     const std::string box = std::string("\"") + glyph.Name + "\": {\n      \"bBoxNE\": [";
     EXPECT_NE(metadata.find(box), std::string::npos);
   }
+  // The stem anchors of the drawn noteheads: on the right edge when up and on
+  // the left when down, and on the font's outline (measured there by
+  // FontForge, not by the script that found them in the EPS) within 0.02
+  // staff spaces.
+  for (const std::string head : {"noteheadBlack U+E0A4", "noteheadHalf U+E0A3"}) {
+    SCOPED_TRACE(head);
+    const std::string name = head.substr(0, head.find(' '));
+    const double left = Number_After(make.Out, head + ": ok, bBoxSW (");
+    const double right = Number_After(make.Out.substr(make.Out.find(head + ": ok")), "bBoxNE (");
+    ASSERT_GE(left, 0) << make.Out;
+    const struct {
+      const char* Key;
+      double Edge;
+    } anchors[] = {{"stemUpSE", right}, {"stemDownNW", left}};
+    for (const auto& anchor : anchors) {
+      const std::string line = name + " " + anchor.Key + " (";
+      ASSERT_NE(make.Out.find(line), std::string::npos) << make.Out;
+      const std::string rest = make.Out.substr(make.Out.find(line));
+      EXPECT_NEAR(Number_After(rest, line), anchor.Edge, 0.001) << anchor.Key;
+      const double off = Number_After(rest.substr(0, rest.find('\n')), "): ok, ");
+      EXPECT_GE(off, 0) << rest.substr(0, rest.find('\n'));
+      EXPECT_LE(off, 0.02) << anchor.Key;
+    }
+  }
+  // Every music symbol abcm2ps drew for the sample came from the font: the
+  // sample draws 41 of them.
+  EXPECT_NE(make.Out.find("sample.svg: all 41 music-font code points drawn are in the font"),
+            std::string::npos)
+      << make.Out;
+  EXPECT_NE(make.Out.find("engraved: " + (out / "engraved" / "sample.png").string()),
+            std::string::npos)
+      << make.Out;
+  EXPECT_EQ(Read_File(out / "engraved" / "sample.png").substr(0, 8),
+            std::string("\x89PNG\r\n\x1a\n", 8));
+  // The font was found through the workflow's own fontconfig: nothing was
+  // installed, and the cache lies beside it.
+  EXPECT_TRUE(std::filesystem::is_directory(out / "fontconfig" / "cache"));
 
   std::size_t curved = 0;
   for (const std::string& name : names) {
@@ -156,19 +227,47 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_And_Its_Metadata) {
     if (eps.find(" curveto\n") != std::string::npos) ++curved;
     // Rendered at the staff height it was traced for, the preview covers the
     // bitmap, and a little more where control points of the fitted curves
-    // stick out of it (the picture holds them too).
+    // stick out of it (the picture holds them too: most for round glyphs
+    // that fill their bitmap, such as the digit 0).
     const Size bitmap = Header_Size(Read_File(out / "bitmaps" / (name + ".pbm")), "P4");
     const Size preview = Header_Size(Read_File(out / "previews" / (name + ".pgm")), "P5");
     EXPECT_GE(preview.Width, bitmap.Width);
-    EXPECT_LE(preview.Width, bitmap.Width + 2 + bitmap.Width / 8);
+    EXPECT_LE(preview.Width, bitmap.Width + 2 + bitmap.Width / 6);
     EXPECT_GE(preview.Height, bitmap.Height);
-    EXPECT_LE(preview.Height, bitmap.Height + 2 + bitmap.Height / 8);
+    EXPECT_LE(preview.Height, bitmap.Height + 2 + bitmap.Height / 6);
   }
   // Most example glyphs are round: the outlines were fitted with curves.
   EXPECT_GT(2 * curved, names.size());
   const std::string sheet = Read_File(out / "contact-sheet.png");
   EXPECT_EQ(sheet.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_GT(std::filesystem::file_size(out / "inkglyphs.otf"), 0u);
+}
+
+// The engraving check fails for a symbol the tune needs that the table left
+// out (the sharp of G major), and passes once the table has it.
+TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
+  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::filesystem::path tune = dir_ / "tune.abc";
+  run_program::Write_File(tune.string(), "X:1\nL:1/4\nK:G\nG4|\n");
+  const std::filesystem::path table = dir_ / "table.tsv";
+  const std::string rows =
+      "name\theight\tcx\tcy\tcode point\n"
+      "gClef\t100\t0\t120\n"
+      "noteheadWhole\t100\t0\t13\n";
+  run_program::Write_File(table.string(), rows);
+  const auto without = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  EXPECT_NE(without.Status, 0) << without.Out << without.Err;
+  EXPECT_NE(without.Out.find("tune.svg: FAILED: drawn from the music font, missing from the font "
+                             "or empty: U+E262"),
+            std::string::npos)
+      << without.Out;
+  run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t0\t35\n");
+  const auto with = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  EXPECT_EQ(with.Status, 0) << with.Out << with.Err;
+  EXPECT_NE(with.Out.find("tune.svg: all 3 music-font code points drawn are in the font: "
+                          "U+E050 U+E0A2 U+E262"),
+            std::string::npos)
+      << with.Out;
 }
 
 // A font maker's own scans and table: code points given in the table win over
@@ -198,47 +297,184 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
   };
   const std::filesystem::path bitmaps = dir_ / "scans";
   std::filesystem::create_directory(bitmaps);
-  for (const char* name : {"restHalf", "square", "blob"}) {
+  for (const char* name : {"restHalf", "square", "blob", "mark", "tick", "dash"}) {
     run_program::Write_File((bitmaps / (std::string(name) + ".pbm")).string(), pbm_art::Pbm(block));
   }
   for (const char* name : {"augmentationDot", "noteheadBlack"}) {
     run_program::Write_File((bitmaps / (std::string(name) + ".pbm")).string(), pbm_art::Pbm(dot));
   }
+  // A run of private code points that the table takes: the glyphs without
+  // one go round all of it, to U+F403 and U+F404.
   const std::filesystem::path table = dir_ / "table.tsv";
   run_program::Write_File(table.string(),
                           "name\theight\tcx\tcy\tcode point\n"
                           "restHalf\t8\t1\t7\tU+E4F5\n"
+                          "square\t8\t1\t7\tU+F400\n"
+                          "mark\t8\t1\t7\tU+F401\n"
+                          "tick\t8\t1\t7\tU+F402\n"
                           "blob\t8\t1\t7\n"
                           "augmentationDot\t8\t1\t4\tU+e1e7\n"
-                          "square\t8\t1\t7\tU+F400\n"
                           "\n"
-                          "noteheadBlack\t8\t1\t4\t\n");
-  const auto make = Make({"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "check"});
+                          "noteheadBlack\t8\t1\t4\t\n"
+                          "dash\t8\t1\t7\n");
+  const auto make =
+      Make({"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "TUNE=", "check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
-  EXPECT_NE(make.Out.find("5 of 5 glyphs match"), std::string::npos) << make.Out;
-  for (const char* line : {"restHalf U+E4F5: ok", "blob U+F401: ok", "augmentationDot U+E1E7: ok",
-                           "square U+F400: ok", "noteheadBlack U+E0A4: ok"}) {
+  EXPECT_NE(make.Out.find("8 of 8 glyphs match"), std::string::npos) << make.Out;
+  for (const char* line : {"restHalf U+E4F5: ok", "square U+F400: ok", "mark U+F401: ok",
+                           "tick U+F402: ok", "blob U+F403: ok", "augmentationDot U+E1E7: ok",
+                           "noteheadBlack U+E0A4: ok", "dash U+F404: ok",
+                           // A notehead of the user's own gets its anchors too.
+                           "noteheadBlack stemUpSE (", "noteheadBlack stemDownNW ("}) {
     EXPECT_NE(make.Out.find(line), std::string::npos) << line << "\n" << make.Out;
   }
   // Glyphs in the private range are listed with their code points.
   const std::string metadata = Read_File(dir_ / "out" / "inkglyphs_metadata.json");
-  EXPECT_NE(metadata.find("\"blob\": {\n      \"codepoint\": \"U+F401\""), std::string::npos)
-      << metadata;
-  EXPECT_NE(metadata.find("\"square\": {\n      \"codepoint\": \"U+F400\""), std::string::npos)
-      << metadata;
+  for (const char* entry : {"\"blob\": {\n      \"codepoint\": \"U+F403\"",
+                            "\"dash\": {\n      \"codepoint\": \"U+F404\"",
+                            "\"square\": {\n      \"codepoint\": \"U+F400\""}) {
+    EXPECT_NE(metadata.find(entry), std::string::npos) << entry << "\n" << metadata;
+  }
 }
 
-// A table the workflow cannot use stops make before anything is made, with
-// the place of the line at fault.
-TEST_F(Font_Workflow, Refuses_A_Table_With_A_Bad_Or_Taken_Code_Point_Naming_The_Line) {
+// Whatever gives the code points out, two glyphs at one code point stop the
+// table check: a slip planted in a copy of the table script (the skipping
+// loop run once, not until a free code point) is caught on a run of taken
+// code points.
+TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
+  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
+    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+  }
+  std::string script = Read_File(Example + "/glyph_table.py");
+  const std::string loop = "while next_private in code_point_lines:";
+  ASSERT_NE(script.find(loop), std::string::npos);
+  script.replace(script.find(loop), loop.size(), "if next_private in code_point_lines:");
+  const std::filesystem::path slipped = dir_ / "glyph_table.py";
+  run_program::Write_File(slipped.string(), script);
+  const std::filesystem::path table = dir_ / "table.tsv";
+  run_program::Write_File(table.string(),
+                          "name\theight\tcx\tcy\tcode point\n"
+                          "a\t8\t0\t0\tU+F400\n"
+                          "b\t8\t0\t0\tU+F401\n"
+                          "c\t8\t0\t0\n");
+  const auto python = run_program::Find_Program("python3");
+  const auto slip = Run_Program(python, {slipped.string(), table.string()}, "");
+  EXPECT_EQ(slip.Status, 1) << slip.Out;
+  EXPECT_NE(slip.Err.find(table.string() + ":4: U+F401 of c is also that of b on line 3"),
+            std::string::npos)
+      << slip.Err;
+  const auto sound = Run_Program(python, {Example + "/glyph_table.py", table.string()}, "");
+  EXPECT_EQ(sound.Status, 0) << sound.Err;
+  EXPECT_EQ(sound.Out, "a\tU+F400\nb\tU+F401\nc\tU+F402\n");
+}
+
+// Grayscale scans beside bitmaps: a PGM and a PNG are thresholded with
+// netpbm into the bitmap they show; trace options reach inktrace as
+// arguments, and a change of them traces again.
+TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
+  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::vector<std::string> ring = {
+      "..............",  //
+      "....######....",  //
+      "..##########..",  //
+      ".####....####.",  //
+      ".###......###.",  //
+      ".###......###.",  //
+      ".####....####.",  //
+      "..##########..",  //
+      "....######....",  //
+      "..............",  //
+  };
+  // The same picture in gray: black ink of 20 to 60, white paper of 200 to 250.
+  std::string gray = "P5\n14 10\n255\n";
+  for (std::size_t r = 0; r < ring.size(); ++r) {
+    for (std::size_t c = 0; c < ring[r].size(); ++c) {
+      const int shade = static_cast<int>((r * 7 + c * 3) % 5) * 10;
+      gray += static_cast<char>(ring[r][c] == '#' ? 20 + shade : 200 + shade);
+    }
+  }
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "grey.pgm").string(), gray);
+  const auto png = Run_Program(run_program::Find_Program("pnmtopng"), {}, gray,
+                               (scans / "photo.png").string());
+  ASSERT_EQ(png.Status, 0) << png.Err;
+  run_program::Write_File((scans / "plain.pbm").string(), pbm_art::Pbm(ring));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  run_program::Write_File(table.string(),
+                          "name\theight\tcx\tcy\n"
+                          "grey\t20\t7\t5\n"
+                          "photo\t20\t7\t5\n"
+                          "plain\t20\t7\t5\n");
+  const std::vector<std::string> args = {"TABLE=" + table.string(), "BITMAPS=" + scans.string(),
+                                         "TUNE="};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), args.begin(), args.end());
+    return Make(more);
+  };
+  const auto make = with({"check"});
+  ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
+  const std::filesystem::path out = dir_ / "out";
+  for (const char* name : {"grey", "photo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Read_File(out / "thresholded" / (std::string(name) + ".pbm")), pbm_art::Pbm(ring));
+    EXPECT_EQ(Read_File(out / "eps" / (std::string(name) + ".eps")),
+              Read_File(out / "eps" / "plain.eps"));
+  }
+  const std::string curved = Read_File(out / "eps" / "plain.eps");
+  EXPECT_NE(curved.find(" curveto\n"), std::string::npos);
+  // -s: straight lines only, traced again because the options changed; the
+  // same options again leave the outlines as they are.
+  const auto straight = with({"TRACE_OPTIONS=-s -q", "all"});
+  ASSERT_EQ(straight.Status, 0) << straight.Out << straight.Err;
+  const std::string lines = Read_File(out / "eps" / "plain.eps");
+  EXPECT_EQ(lines.find(" curveto\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(" lineto\n"), std::string::npos) << lines;
+  const auto again = with({"TRACE_OPTIONS=-s -q", "all"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(again.Out.find("glyph_step.py trace"), std::string::npos) << again.Out;
+  // Words that are no options for a font's glyphs are refused before
+  // anything is traced, and never reach a shell ("$$" is make's "$").
+  const std::filesystem::path planted = dir_ / "planted";
+  const struct {
+    std::string Options;
+    std::string Message;
+  } refused[] = {
+      {"-s;touch " + planted.string(), "TRACE_OPTIONS: '-s;touch"},
+      {"-s $$(touch " + planted.string() + ")", "TRACE_OPTIONS: '$(touch' is no option"},
+      {"`touch " + planted.string() + "`", "TRACE_OPTIONS: '`touch' is no option"},
+      {"-j 4", "TRACE_OPTIONS: '4' is no option (-x, --name or --name=VALUE; a value goes "
+               "after '=', as in --jobs=4)"},
+      {"--jobs='4'", "TRACE_OPTIONS: \"--jobs='4'\" is no option"},
+      {"-d", "TRACE_OPTIONS: -d gives no glyph for the font"},
+      {"--version", "TRACE_OPTIONS: --version gives no glyph for the font"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Options);
+    std::filesystem::remove_all(out);
+    const auto bad = with({"TRACE_OPTIONS=" + c.Options, "all"});
+    EXPECT_NE(bad.Status, 0);
+    EXPECT_NE(bad.Err.find(c.Message), std::string::npos) << bad.Err;
+    EXPECT_FALSE(std::filesystem::exists(out / "eps"));
+    EXPECT_FALSE(std::filesystem::exists(out / "thresholded"));
+    EXPECT_FALSE(std::filesystem::exists(planted));
+  }
+}
+
+// A table the workflow cannot use stops make before anything is made or run,
+// with the place of the line at fault: fields that would be shell code,
+// numbers inktrace would read only in part, names that cannot be glyphs,
+// code points no font may map, no glyphs at all.
+TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
     GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
   }
   const std::string header = "name\theight\tcx\tcy\tcode point\n";
+  const std::string planted = (dir_ / "planted").string();
   const struct {
-    const char* Rows;
-    int Line;
-    const char* Message;
+    std::string Rows;
+    int Line;  // 0: the message names the table alone
+    std::string Message;
   } cases[] = {
       {"a\t8\t0\t0\tU+E100\nb\t8\t0\t0\tU+E100\n", 3,
        "U+E100 is already given to the glyph on line 2"},
@@ -257,6 +493,40 @@ TEST_F(Font_Workflow, Refuses_A_Table_With_A_Bad_Or_Taken_Code_Point_Naming_The_
       {"a\t8\t0\t0\tu+E0A4\n", 2, "malformed code point 'u+E0A4'"},
       {"a\t8\t0\t0\tU+E0A4\tx\n", 2, "expected name, height, cx, cy and an optional code point"},
       {"a\t8\t0\t0\nb\t8\t0\t0\na\t8\t0\t0\n", 4, "a is already on line 2"},
+      // Noncharacters.
+      {"a\t8\t0\t0\tU+FFFF\n", 2, "U+FFFF is a noncharacter, which no font may map"},
+      {"a\t8\t0\t0\tU+FDD0\n", 2, "U+FDD0 is a noncharacter"},
+      {"a\t8\t0\t0\tU+FDEF\n", 2, "U+FDEF is a noncharacter"},
+      {"a\t8\t0\t0\tU+1FFFE\n", 2, "U+1FFFE is a noncharacter"},
+      // Hostile fields: each refused, none run.
+      {"a\t72;touch " + planted + "\t0\t0\n", 2, "height '72;touch " + planted + "' is no number"},
+      {"a\t8\t$(touch " + planted + ")\t0\n", 2, "cx '$(touch " + planted + ")' is no number"},
+      {"a\t8\t0\t`touch " + planted + "`\n", 2, "cy '`touch " + planted + "`' is no number"},
+      {"a'b\t8\t0\t0\n", 2, "\"a'b\" is no glyph name"},
+      {"a\"b\t8\t0\t0\n", 2, "'a\"b' is no glyph name"},
+      {"a;touch " + planted + "\t8\t0\t0\n", 2, "'a;touch " + planted + "' is no glyph name"},
+      {"a\t8\t0\t0\tU+E000;touch " + planted + "\n", 2, "malformed code point"},
+      // A newline in a field splits the line in two, neither of which is a row.
+      {"a\t8\n\t0\t0\n", 2, "expected name, height, cx, cy and an optional code point"},
+      {"a\t8\t0\t0\r\r\n", 2, "cy '0\\r' is no number"},
+      {"-rf\t8\t0\t0\n", 2, "'-rf' is no glyph name"},
+      {"a\t-q\t0\t0\n", 2, "height '-q' is no number"},
+      {"a\t8\t--pixels\t0\n", 2, "cx '--pixels' is no number"},
+      {"a\t-8\t0\t0\n", 2, "height '-8' is not above 0"},
+      {"a\t0\t0\t0\n", 2, "height '0' is not above 0"},
+      // Read in part by inktrace (1e3 would be 1), or not at all.
+      {"a\t8\t0\t1e3\n", 2, "cy '1e3' is no number"},
+      {"a\t8\t 1\t0\n", 2, "cx ' 1' is no number"},
+      {"a\t8\t1.5.5\t0\n", 2, "cx '1.5.5' is no number"},
+      {"a\t8\t\t0\n", 2, "cx '' is no number"},
+      // Names that cannot be glyphs.
+      {".notdef\t8\t0\t0\n", 2, "'.notdef' is the font's own glyph name"},
+      {"1st\t8\t0\t0\n", 2, "'1st' is no glyph name"},
+      {"a/b\t8\t0\t0\n", 2, "'a/b' is no glyph name"},
+      {std::string(64, 'a') + "\t8\t0\t0\n", 2, "'" + std::string(64, 'a') + "' is no glyph name"},
+      // No glyphs at all.
+      {"", 0, "table has no glyphs"},
+      {"\n\n", 0, "table has no glyphs"},
   };
   const std::filesystem::path table = dir_ / "table.tsv";
   for (const auto& c : cases) {
@@ -264,9 +534,55 @@ TEST_F(Font_Workflow, Refuses_A_Table_With_A_Bad_Or_Taken_Code_Point_Naming_The_
     run_program::Write_File(table.string(), header + c.Rows);
     const auto make = Make({"TABLE=" + table.string(), "all"});
     EXPECT_NE(make.Status, 0);
-    const std::string place = table.string() + ":" + std::to_string(c.Line) + ": ";
+    const std::string place =
+        table.string() + (c.Line ? ":" + std::to_string(c.Line) : std::string()) + ": ";
     EXPECT_NE(make.Err.find(place + c.Message), std::string::npos) << make.Err;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
+    EXPECT_FALSE(std::filesystem::exists(planted));
+  }
+  // An empty file, not even a header.
+  run_program::Write_File(table.string(), "");
+  EXPECT_NE(Make({"TABLE=" + table.string(), "all"}).Err.find(table.string() +
+                                                                ": table has no glyphs"),
+            std::string::npos);
+}
+
+// A glyph without a bitmap, or one that make_glyphs.py does not draw, and a
+// path make cannot hold stop make before anything is made, naming what is
+// missing.
+TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
+  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
+    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+  }
+  const std::filesystem::path table = dir_ / "table.tsv";
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\nsquare\t8\t0\t0\nnotMine\t8\t0\t0\n");
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "square.png").string(), "");
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"BITMAPS=" + scans.string()},
+       (scans / "notMine.pbm").string() +
+           ": missing, the bitmap of notMine (line 3; notMine.pgm or notMine.png, a grayscale "
+           "scan, would do too)"},
+      {{}, table.string() + ":2: make_glyphs.py draws no square: give its bitmap"},
+      {{"OUT=" + (dir_ / "my out").string()},
+       "OUT='" + (dir_ / "my out").string() + "': a path with blanks (or none) cannot be used"},
+      {{"BITMAPS=" + (dir_ / "my scans").string()}, "BITMAPS='" + (dir_ / "my scans").string()},
+      {{"TABLE="}, "TABLE='': a path with blanks (or none) cannot be used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    std::vector<std::string> args = {"TABLE=" + table.string()};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.push_back("all");
+    const auto make = Make(args);
+    EXPECT_NE(make.Status, 0);
+    EXPECT_NE(make.Err.find(c.Message), std::string::npos) << make.Err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "my out"));
   }
 }
 
