@@ -85,6 +85,8 @@ STANDARD_CODE_POINTS = {
     "ornamentTurn": 0xE567,
     "ornamentShortTrill": 0xE56C,
     "ornamentMordent": 0xE56D,
+    "keyboardPedalPed": 0xE650,
+    "keyboardPedalUp": 0xE655,
     "mensuralWhiteLonga": 0xE95C,
 }
 # The layout leaves this range for glyphs it has no name for.

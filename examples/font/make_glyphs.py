@@ -11,7 +11,8 @@ line through the middle of a notehead, an accidental, a time-signature digit
 or a stemmed rest; on the clef's line (G, C or F); on the line a whole rest
 hangs from and a half rest sits on; at the end of the stem for a flag; on the
 staff line or the note that an articulation, a fermata or an ornament is set
-above (its lowest point) or below (its highest). The clef changes are the
+above (its lowest point) or below (its highest); on the baseline of the pedal
+marks. The clef changes are the
 clefs drawn smaller, the marks below the staff those above turned over. The
 curl is a clef-like shape of no standard, centred on its origin.
 The bitmap covers a fixed box around the origin, so the centre given to
@@ -26,7 +27,9 @@ import math
 import os
 import sys
 
-# The table module lies beside this script.
+# The table module lies beside this script; leave no compiled copy of it
+# there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glyph_table  # noqa: E402
 
@@ -509,6 +512,32 @@ def repeat_bars(canvas, bars):
     ball(canvas, 0.8 * (bars - 1) + 1.23, -0.5, 0.2)
 
 
+def pedal_ped(canvas):
+    # "Ped." in a bold hand: the P's slanted stem and bowl, an e, a d, a dot.
+    canvas.stroke([(0.35, 0.12), (0.62, 2.0)], [0.3, 0.24])
+    canvas.rectangle(0.05, 0.0, 0.72, 0.14)
+    canvas.pen([((0.62, 1.98), (1.25, 2.15), (1.6, 1.75), (1.25, 1.35)),
+                ((1.0, 1.1), (0.7, 1.1), (0.52, 1.2))], [0.12, 0.3, 0.12])
+    canvas.pen([((1.45, 0.42), (1.8, 0.5), (2.05, 0.65), (1.88, 0.86)),
+                ((1.7, 1.0), (1.35, 0.8), (1.38, 0.4)),
+                ((1.42, 0.0), (1.8, -0.05), (2.0, 0.22))], [0.1, 0.14, 0.24, 0.1])
+    canvas.ellipse(2.5, 0.42, 0.36, 0.44)
+    canvas.ellipse(2.48, 0.42, 0.16, 0.26, black=False)
+    canvas.pen([((2.78, 0.1), (2.85, 0.9), (2.95, 1.6), (2.7, 1.85))], [0.2, 0.12])
+    ball(canvas, 3.2, 0.12, 0.13)
+
+
+def pedal_up(canvas):
+    # The release: a ring with eight spokes ending in balls.
+    canvas.ellipse(1.0, 1.0, 0.42, 0.42)
+    canvas.ellipse(1.0, 1.0, 0.22, 0.22, black=False)
+    for k in range(8):
+        a = math.pi * k / 4 + math.pi / 8
+        canvas.stroke([(1.0 + 0.4 * math.cos(a), 1.0 + 0.4 * math.sin(a)),
+                       (1.0 + 0.78 * math.cos(a), 1.0 + 0.78 * math.sin(a))], [0.14, 0.1])
+        ball(canvas, 1.0 + 0.82 * math.cos(a), 1.0 + 0.82 * math.sin(a), 0.14)
+
+
 # Flags: the origin at the end of the stem on its left edge; the flag
 # covers the stem's width there and curls away from the notehead.
 
@@ -622,6 +651,8 @@ GLYPHS = {
     "ornamentTurn": (turn, (0.0, 1.6, -0.04, 0.96)),
     "ornamentShortTrill": (short_trill, (-0.1, 2.45, -0.04, 1.0)),
     "ornamentMordent": (lambda canvas: short_trill(canvas, mordent=True), (-0.1, 2.45, -0.35, 1.4)),
+    "keyboardPedalPed": (pedal_ped, (0.0, 3.4, -0.1, 2.2)),
+    "keyboardPedalUp": (pedal_up, (0.0, 2.0, -0.02, 2.02)),
     "segno": (segno, (0.0, 2.0, -0.06, 2.6)),
     "coda": (coda, (0.0, 3.4, -0.06, 3.26)),
     "clefCurl": (clef_curl, (-1.6, 1.6, -2.2, 3.0)),
