@@ -38,9 +38,9 @@ public:
   void Finish(Path path, std::string& text) {
     // A path that stair removal would flatten to nothing (a thin stroke on
     // its own) keeps its pixel outline, so that its ink stays in the glyph.
-    bool collapsed = false;
-    if (!p_.Pixels) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
-    if (!p_.Pixels && !collapsed && !p_.Straight) {
+    const bool pixels = p_.Pixels || stairs::Collapses(path, Stair_Tolerance);
+    if (!pixels) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
+    if (!pixels && !p_.Straight) {
       fitter_.Clear();
       for (const Real tolerance : Curve_Tolerances) {
         // A pass that could merge nothing is not walked.
@@ -57,7 +57,6 @@ private:
   const Parameters& p_;
   Vector offset_;
   Real factor_;
-  stairs::Stair_Remover stairs_;
   curves::Curve_Fitter fitter_;
 };
 
