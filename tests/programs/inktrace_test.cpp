@@ -187,9 +187,11 @@ TEST(Inktrace, StairsAndCurvesReworkTheOutline) {
 }
 
 TEST(Inktrace, CommentsInTheHeaderAreSkipped) {
-  // The comment hides the digits 12; the '#' right after a number ends it.
+  // The comment hides the digits 12; the '#' right after the width ends it;
+  // one right after the height starts a comment, the raster after it.
   const std::string pixel = std::string("\x80", 1);
-  for (const std::string& header : {std::string("P4\n# 12 x\n1 1\n"), std::string("P4 1#x\n1\n")}) {
+  for (const std::string& header : {std::string("P4\n# 12 x\n1 1\n"), std::string("P4 1#x\n1\n"),
+                                    std::string("P4 1 1#c\n")}) {
     const auto run = Trace({"-q", "-p", "400", "0", "1"}, header + pixel);
     EXPECT_EQ(run.Status, 0) << header;
     EXPECT_EQ(run.Out, Eps("0 0 1 1", {"1 0 moveto", "0 0 lineto", "0 1 lineto", "1 1 lineto",
