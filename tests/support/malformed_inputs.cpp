@@ -81,6 +81,11 @@ const std::vector<Case>& Inktrace_Cases() {
        "inktrace: Command line parameter -v can only be used alone." + try_help},
       {"help among the parameters", {"1", "--help", "2", "3"}, ring, 1,
        "inktrace: Command line parameter --help can only be used alone." + try_help},
+      // The count would be the height.
+      {"jobs option without room for its count", {"-q", "-j", "100", "1.5", "2.5"}, ring, 1,
+       "inktrace: Option -j needs a count." + try_help},
+      {"jobs option as the last argument", {"-j"}, ring, 1,
+       "inktrace: Too few command line arguments." + try_help},
       // "-x" is the height here, and text that is no number reads as 0.
       {"option word as the height", {"-x", "10", "20"}, ring, 1, bad_height},
       {"height 0", {"-q", "0", "3", "4"}, pixel, 1, bad_height},
