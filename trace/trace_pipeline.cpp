@@ -36,9 +36,11 @@ public:
 
   // Appends the path's EPS block to TEXT and releases the path.
   void Finish(Path path, std::string& text) {
-    // A path that stair removal would flatten to nothing (a thin stroke on
-    // its own) keeps its pixel outline, so that its ink stays in the glyph.
-    const bool pixels = p_.Pixels || stairs::Collapses(path, Stair_Tolerance);
+    // A path that stair removal would flatten to nothing or halve (a thin
+    // stroke on its own, a dot, a pinhole) keeps its pixel outline, so that
+    // its ink stays in the glyph.
+    const bool pixels = p_.Pixels || stairs::Is_Dot(path, Stair_Tolerance) ||
+                        stairs::Collapses(path, Stair_Tolerance);
     if (!pixels) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
     if (!pixels && !p_.Straight) {
       fitter_.Clear();

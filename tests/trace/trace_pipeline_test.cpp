@@ -33,7 +33,10 @@ using trace_pipeline::Parameters;
 std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   memory_streams::Memory_Stream input(pbm);
   auto finish = [&](glyphs::Path path) {
-    if (p.Pixels || stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) return path;
+    if (p.Pixels || stairs::Is_Dot(path, trace_pipeline::Stair_Tolerance) ||
+        stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) {
+      return path;
+    }
     path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
     if (p.Straight) return path;
     curves::Curve_Fitter fitter;
@@ -371,8 +374,8 @@ std::vector<Failing_Run> Failing_Runs() {
   for (std::size_t keep = 9; keep < many.size(); keep += 97) {
     runs.push_back({"a cut raster", many.substr(0, keep), Parameters{}});
   }
-  // Output of about 170 kB.
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{30000}, std::size_t{150000}}) {
+  // Output of about 140 kB.
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{30000}, std::size_t{100000}}) {
     runs.push_back({"an output that fails", many, Parameters{}, limit});
   }
   return runs;
@@ -432,10 +435,10 @@ TEST(Trace_Pipeline, A_Path_Error_Stops_At_That_Path) {
     movetos += 1;
   }
   EXPECT_EQ(movetos, 12);
-  // The disc: the header and the square, 5640 bytes.
+  // The header and the square, kept as its pixel outline: 4416 bytes.
   const Streamed disc = Stream(runs[1].Pbm, runs[1].Options);
   EXPECT_EQ(disc.Error, "CHECKS.RANGE_ERROR");
-  EXPECT_EQ(disc.Text.size(), 5640u);
+  EXPECT_EQ(disc.Text.size(), 4416u);
   // The bounding box fails before anything is written.
   const Streamed header = Stream(runs[2].Pbm, runs[2].Options);
   EXPECT_EQ(header.Error, "CHECKS.RANGE_ERROR");
@@ -530,7 +533,7 @@ TEST(Trace_Pipeline, Failing_Runs_Of_The_Program_End_Alike_For_Every_Job_Count) 
       EXPECT_TRUE(run.Out == runs[0].Out) << run.Out.size() << " bytes, not " << runs[0].Out.size();
     }
     if (c.Stdout_Path.empty() && !c.Pipe) {
-      EXPECT_EQ(runs[0].Out.size(), 5640u);
+      EXPECT_EQ(runs[0].Out.size(), 4416u);
       EXPECT_EQ(runs[0].Err, "\nraised CHECKS.RANGE_ERROR : number too large to write\n");
     } else {
       const std::string failed = "inktrace: Error writing standard output.\n";
