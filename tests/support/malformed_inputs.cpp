@@ -97,6 +97,10 @@ const std::vector<Case>& Inktrace_Cases() {
       {"centre x of a thousand digits", {"-q", "40", Thousand_Digits, "4"}, pixel, 1, bad_center},
       {"centre y of minus four hundred digits", {"-q", "40", "3", std::string("-").append(400, '7')},
        pixel, 1, bad_center},
+      // Every coordinate would be written as 0: the glyph would vanish.
+      {"staff height too large for the bitmap", {"-q", "100000000", ".5", ".5"}, pixel, 1,
+       Raised("CHECKS.RANGE_ERROR",
+              "staff height too large for the bitmap: no area is left at five decimals")},
       // A centre that is no number is 0, a fine centre.
       {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
       {"standard output full", quiet, ring, 1, "inktrace: Error writing standard output.",

@@ -369,6 +369,14 @@ std::vector<Failing_Run> Failing_Runs() {
     p.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / (std::max(width, height) + 0.5));
     runs.push_back({"random, curves beyond the largest number", random, p});
   }
+  // A staff height so large that nothing is left at five decimals: the
+  // outline vanishes, which is found once every path is written.
+  for (const std::string& random : Random_Bitmaps(8)) {
+    Parameters p;
+    p.Staff_Height = 1e9;
+    p.Center_X = 1.5;
+    runs.push_back({"random, vanishing", random, p});
+  }
   // Cut at every 97th byte; paths close on every few rows.
   const std::string many = pbm_art::Pbm(200, 200, [](int c, int r) { return In_Squares(c, r, 200); });
   for (std::size_t keep = 9; keep < many.size(); keep += 97) {
@@ -466,6 +474,29 @@ TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
             "-16.87901 -147.22432 -156.29471 .00739 -54.99999 70 curveto\n"
             "0 0 0 setrgbcolor\n"
             "fill\n");
+}
+
+TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
+  // A pixel at 100000000 pixels per staff height is 0.000004 units wide.
+  Parameters p;
+  p.Staff_Height = 1e8;
+  p.Center_X = 0.5;
+  p.Center_Y = 0.5;
+  for (const Parameters& q : With_Jobs(p)) {
+    const Streamed pixel = Stream(pbm_art::Pbm({"#"}), q);
+    EXPECT_EQ(pixel.Error, "CHECKS.RANGE_ERROR");
+    EXPECT_EQ(pixel.Message, "staff height too large for the bitmap: no area is left at five decimals");
+    EXPECT_EQ(pixel.Text.find("fill"), std::string::npos);
+  }
+  // One path with an area is enough: the dot vanishes, the block of 150 x 4
+  // pixels does not.
+  std::vector<std::string> art(6, std::string(200, '.'));
+  art[0][0] = '#';
+  for (int r = 2; r < 6; ++r) art[r].replace(50, 150, std::string(150, '#'));
+  const Streamed some = Stream(pbm_art::Pbm(art), p);
+  EXPECT_EQ(some.Error, "");
+  EXPECT_EQ(some.Text, Whole_Glyph(pbm_art::Pbm(art), p));
+  EXPECT_NE(some.Text.find("-0 -0 lineto\n-0 0 lineto\n"), std::string::npos) << some.Text;
 }
 
 // The program itself: the job count on the command line.
