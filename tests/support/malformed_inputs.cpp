@@ -105,9 +105,10 @@ const std::vector<Case>& Inktrace_Cases() {
       {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
       {"standard output full", quiet, ring, 1, "inktrace: Error writing standard output.",
        "/dev/full"},
-      // Megabytes of text: the write fails while the tracing goes on.
+      // 200 kB of text from 6400 small squares, each cheap to rework: the
+      // write fails while the tracing goes on.
       {"standard output full after many buffers", {"-q", "-p", "40", "0", "0"},
-       pbm_art::Pbm(300, 300, [](int c, int r) { return (c + r) % 2 == 0; }), 1,
+       pbm_art::Pbm(400, 400, [](int c, int r) { return c % 5 < 3 && r % 5 < 3; }), 1,
        "inktrace: Error writing standard output.", "/dev/full"},
   };
   return cases;
