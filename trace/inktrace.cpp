@@ -59,7 +59,12 @@ void Run(int argc, char** argv) {
     } else if (a == "-j" || a.rfind("--jobs=", 0) == 0) {
       std::string count;
       if (a == "-j") {
-        if (i + 1 > n - 3) break;
+        // The count would be the height: the last three are the parameters.
+        if (i + 1 > n - 3) {
+          messages::Show_Error("Option -j needs a count.");
+          messages::Show_Error("Try --help for more information.");
+          return;
+        }
         count = messages::Argument(++i);
       } else {
         count = a.substr(7);
@@ -94,8 +99,9 @@ void Run(int argc, char** argv) {
 
   messages::Show_Progress("reading PBM from standard input");
   // Each path is finished and written as soon as it closes.
-  const std::int64_t paths = trace_pipeline::Trace(*pipes::Standard_Input_Stream(), std::cout, p);
-  if (paths == 0) {
+  const trace_pipeline::Traced traced =
+      trace_pipeline::Trace(*pipes::Standard_Input_Stream(), std::cout, p);
+  if (traced.Paths == 0 && !traced.Output_Failed) {
     messages::Show_Progress("no black pixels found");
     messages::Set_Exit_Status(1);
     return;
@@ -107,6 +113,7 @@ void Run(int argc, char** argv) {
   messages::Show_Progress("translating to center");
   messages::Show_Progress("scaling to interline space");
   messages::Show_Progress("writing EPS to standard output");
+  // Reports a failed write, wherever it came.
   messages::Finish_Successfully();
 }
 
