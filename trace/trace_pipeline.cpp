@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "outline/transforms.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
+#include "trace/specks.hpp"
 #include "trace/stairs.hpp"
 
 namespace trace_pipeline {
@@ -38,7 +41,13 @@ public:
     // A path that stair removal would flatten to nothing (a thin stroke on
     // its own) keeps its pixel outline, so that its ink stays in the glyph.
     bool collapsed = false;
-    if (!p_.Pixels) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
+    bool smoothed = false;
+    if (!p_.Pixels && p_.Smoothing.Radius > 0.0 && !stairs::Collapses(path, Stair_Tolerance)) {
+      const glyphs::Path before = path;
+      path = smoother_.Smooth_Path(path, p_.Smoothing);
+      smoothed = path != before;
+    }
+    if (!p_.Pixels && !smoothed) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
     if (!p_.Pixels && !collapsed && !p_.Straight) {
       fitter_.Clear();
       for (const Real tolerance : Curve_Tolerances) {
@@ -57,6 +66,7 @@ private:
   Vector offset_;
   Real factor_;
   stairs::Stair_Remover stairs_;
+  smoothing::Smoother smoother_;
   curves::Curve_Fitter fitter_;
 };
 
@@ -293,11 +303,12 @@ private:
 
 std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
-  std::int64_t paths = 0;
+  // The paths kept: those not dropped as specks.
+  std::int64_t kept = 0;
   try {
     std::unique_ptr<Workshop> workshop;
     try {
-      paths = read_pbm::Trace_Paths(
+      read_pbm::Trace_Paths(
           input,
           [&](pbm::Size size) {
             // The frame is the whole glyph's, moved the same way: a glyph
@@ -310,7 +321,15 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
             workshop = std::make_unique<Workshop>(parameters, output, glyphs::Frame(frame),
                                                   offset, factor);
           },
-          [&](Path path) { workshop->Closed(path); }, parameters.Jobs > 1);
+          [&](Path path) {
+            if (parameters.Specks > 0 && specks::Enclosed_Area(path) <= parameters.Specks) {
+              glyphs::Release_Path(path);
+              return;
+            }
+            kept += 1;
+            workshop->Closed(path);
+          },
+          parameters.Jobs > 1);
     } catch (const Output_Failed&) {
       throw;
     } catch (...) {
@@ -318,11 +337,19 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
       if (workshop) workshop->Drain();
       throw;
     }
-    workshop->Finish(paths);
+    workshop->Finish(kept);
   } catch (const Output_Failed&) {
     // The caller reports the failed stream.
   }
-  return paths;
+  return kept;
+}
+
+Parameters Scan_Preset(Real staff_height) {
+  Parameters p;
+  const Real staff = std::fabs(staff_height);
+  p.Specks = std::llround(std::min(staff * 0.03, 1e15));
+  p.Smoothing.Radius = std::min(staff / 60.0, Most_Smoothing);
+  return p;
 }
 
 int Available_Jobs() {

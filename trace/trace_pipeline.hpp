@@ -27,6 +27,7 @@
 
 #include "outline/glyphs.hpp"
 #include "text/pipes.hpp"
+#include "trace/smoothing.hpp"
 
 namespace trace_pipeline {
 
@@ -47,6 +48,11 @@ struct Parameters {
   bool Straight = false;
   // Red outlines, vertex markers, stroked.
   bool Debug = false;
+  // Paths that enclose at most this many square pixels are dropped: black
+  // specks, and white holes, which are filled.
+  std::int64_t Specks = 0;
+  // Ragged edges made smooth before the curves (a radius of 0: not).
+  smoothing::Settings Smoothing;
   // Threads that rework paths, the calling one included; 1 starts none.
   int Jobs = 1;
   // How the work is handed to the workers; the output never depends on it.
@@ -60,6 +66,12 @@ struct Parameters {
     std::size_t Most_In_Flight = 4;
   } Hand_Over;
 };
+
+// The cleaning a scan of STAFF_HEIGHT pixels per staff height needs: the
+// damage of a scan grows with its resolution (dust of 3 pixels at 100, of
+// 12 at 400; edges ragged over about a sixtieth of the staff height).
+inline constexpr Real Most_Smoothing = 100.0;
+Parameters Scan_Preset(Real staff_height);
 
 // Returns the number of paths written.
 std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters);
