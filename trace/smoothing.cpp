@@ -13,8 +13,7 @@ using Node = lists::Node<lines::Segment>;
 
 constexpr Real Degrees_Per_Radian = 57.29577951308232;
 
-// The turn at a sample, in degrees, between the chords to the samples REACH
-// before and after it.
+// The turn at AT, in degrees, between the chords from BEFORE and to AFTER.
 Real Turn(Vector before, Vector at, Vector after) {
   const Vector a{at.X - before.X, at.Y - before.Y};
   const Vector b{after.X - at.X, after.Y - at.Y};
@@ -23,10 +22,16 @@ Real Turn(Vector before, Vector at, Vector after) {
   return std::fabs(std::atan2(cross, dot)) * Degrees_Per_Radian;
 }
 
+// How many samples before and after a sample its turn is measured over:
+// far enough that the wander of a ragged edge does not look like a corner.
+std::int64_t Corner_Reach(Real radius) {
+  return std::max<std::int64_t>(2, std::llround(std::min(1.5 * radius, 1e15)));
+}
+
 }  // namespace
 
 glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) {
-  if (settings.Radius <= 0.0 || lists::Is_Empty(path)) return path;
+  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return path;
   // The middle of every unit of every edge: one sample per pixel of outline.
   samples_.clear();
   Vector from = lists::Last_Element(path)->End_Point;
@@ -39,33 +44,29 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     }
     from = to;
   }
-  const std::int64_t count = static_cast<std::int64_t>(samples_.size());
-  const std::int64_t reach = std::max<std::int64_t>(2, std::llround(1.5 * settings.Radius));
+  const auto count = static_cast<std::int64_t>(samples_.size());
+  const std::int64_t reach = Corner_Reach(settings.Radius);
   // Too small to have a shape of its own to smooth towards.
   if (count < 4 * reach) return path;
   const auto at = [count](std::int64_t i) {
     return static_cast<std::size_t>(((i % count) + count) % count);
   };
 
-  turn_.assign(samples_.size(), 0.0);
+  turns_.resize(samples_.size());
   for (std::int64_t i = 0; i < count; ++i) {
-    turn_[at(i)] = Turn(samples_[at(i - reach)], samples_[at(i)], samples_[at(i + reach)]);
+    turns_[at(i)] = Turn(samples_[at(i - reach)], samples_[at(i)], samples_[at(i + reach)]);
   }
   // A corner turns most within its reach; of equal turns the first.
-  corner_.assign(samples_.size(), 0);
-  std::vector<std::int64_t> corners;
+  corners_.clear();
   for (std::int64_t i = 0; i < count; ++i) {
-    const Real t = turn_[at(i)];
+    const Real t = turns_[at(i)];
     if (t <= settings.Corner_Degrees) continue;
     bool most = true;
     for (std::int64_t j = i - reach; j <= i + reach && most; ++j) {
-      const Real u = turn_[at(j)];
+      const Real u = turns_[at(j)];
       most = j < i ? u < t : u <= t;
     }
-    if (most) {
-      corner_[at(i)] = 1;
-      corners.push_back(i);
-    }
+    if (most) corners_.push_back(i);
   }
 
   const std::int64_t radius = std::min<std::int64_t>(
@@ -75,23 +76,11 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     const Real d = static_cast<Real>(j) / settings.Radius;
     weights_[static_cast<std::size_t>(j)] = std::exp(-0.5 * d * d);
   }
-  // How far each window reaches back and on; none reaches across a corner.
-  std::vector<std::int64_t> back(samples_.size(), radius), on(samples_.size(), radius);
-  for (std::size_t c = 0; c < corners.size(); ++c) {
-    const std::int64_t a = corners[c];
-    const std::int64_t b = c + 1 < corners.size() ? corners[c + 1] : corners[0] + count;
-    back[at(a)] = on[at(a)] = 0;
-    for (std::int64_t i = a + 1; i < b; ++i) {
-      back[at(i)] = std::min(radius, i - a);
-      on[at(i)] = std::min(radius, b - i);
-    }
-  }
-  const auto average = [&](const std::vector<Vector>& source, std::vector<Vector>& target) {
-    target.resize(source.size());
-    for (std::int64_t i = 0; i < count; ++i) {
-      const std::size_t k = at(i);
-      const std::int64_t lo = i - back[k];
-      const std::int64_t hi = i + on[k];
+  // Calls USE (i, average of SOURCE around i) for every sample in order,
+  // from the first corner on; no window reaches across a corner, and a
+  // corner is its own average.
+  const auto average = [&](const std::vector<Vector>& source, auto use) {
+    const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
       Real x = 0.0, y = 0.0, total = 0.0;
       for (std::int64_t j = lo; j <= hi; ++j) {
         const Real w = weights_[static_cast<std::size_t>(j < i ? i - j : j - i)];
@@ -100,20 +89,33 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
         y += w * s.Y;
         total += w;
       }
-      target[k] = {x / total, y / total};
+      use(at(i), Vector{x / total, y / total});
+    };
+    if (corners_.empty()) {
+      for (std::int64_t i = 0; i < count; ++i) window(i, i - radius, i + radius);
+      return;
+    }
+    for (std::size_t c = 0; c < corners_.size(); ++c) {
+      const std::int64_t a = corners_[c];
+      const std::int64_t b = c + 1 < corners_.size() ? corners_[c + 1] : corners_[0] + count;
+      use(at(a), source[at(a)]);
+      for (std::int64_t i = a + 1; i < b; ++i) {
+        window(i, std::max(a, i - radius), std::min(b, i + radius));
+      }
     }
   };
-  average(samples_, first_);
+  // Twice over: what the first average took away is averaged and given
+  // back, which keeps curves from shrinking.
+  averaged_.resize(samples_.size());
+  average(samples_, [&](std::size_t k, Vector v) { averaged_[k] = v; });
   for (std::size_t k = 0; k < samples_.size(); ++k) {
-    samples_[k] = {samples_[k].X - first_[k].X, samples_[k].Y - first_[k].Y};
+    samples_[k] = {samples_[k].X - averaged_[k].X, samples_[k].Y - averaged_[k].Y};
   }
-  average(samples_, rest_);
-
   glyphs::Path smooth = nullptr;
-  for (std::size_t k = 0; k < samples_.size(); ++k) {
+  average(samples_, [&](std::size_t k, Vector v) {
     smooth = lists::Append(smooth, straights::New_Straight(
-                                       {first_[k].X + rest_[k].X, first_[k].Y + rest_[k].Y}));
-  }
+                                       {averaged_[k].X + v.X, averaged_[k].Y + v.Y}));
+  });
   glyphs::Release_Path(path);
   return smooth;
 }

@@ -15,6 +15,7 @@
 // alone. Deterministic: the same path always gives the same bytes.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "outline/glyphs.hpp"
@@ -28,7 +29,7 @@ struct Settings {
   // The Gaussian's standard deviation, in pixels along the outline.
   Real Radius = 0.0;
   // A turn sharper than this (degrees) over about the radius is a corner.
-  Real Corner_Degrees = 60.0;
+  Real Corner_Degrees = 70.0;
 };
 
 // Keeps its working arrays from path to path, so that a thread that smooths
@@ -39,11 +40,10 @@ public:
 
 private:
   std::vector<Vector> samples_;
-  std::vector<Vector> first_;
-  std::vector<Vector> rest_;
+  std::vector<Vector> averaged_;
+  std::vector<Real> turns_;
+  std::vector<std::int64_t> corners_;
   std::vector<Real> weights_;
-  std::vector<unsigned char> corner_;
-  std::vector<Real> turn_;
 };
 
 }  // namespace smoothing
