@@ -25,4 +25,9 @@ void Release_All() {
   Era.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Hand_Back_Thread_Caches() noexcept {
+  const std::lock_guard<std::mutex> lock(Registry_Mutex());
+  for (Pool_Base* pool : Registry()) pool->Hand_Back_Here();
+}
+
 }  // namespace storage

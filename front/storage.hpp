@@ -11,7 +11,11 @@
 // list and carves its own chunk, so the common case takes no lock; a thread
 // that gathers many released objects hands them to the pool in one batch,
 // where any thread that runs dry takes them (the tracer's reading thread
-// makes the pixel outlines that its workers release).
+// makes the pixel outlines that its workers release). A thread that ends
+// calls Hand_Back_Thread_Caches first, or what it released stays unused.
+// The per-thread state has no destructor: the C library would have to
+// register one on the thread's first use, and where that allocation fails
+// it aborts the process.
 //
 // Release_All drops every object of every pool at once: only for harnesses
 // that run a whole pipeline many times in one process (the fuzzers), while no
@@ -48,6 +52,7 @@ namespace storage {
 class Pool_Base {
 public:
   virtual void Drop_All() = 0;
+  virtual void Hand_Back_Here() = 0;
 
 protected:
   Pool_Base();
@@ -56,6 +61,11 @@ protected:
 
 // Drops every object of every pool (see above).
 void Release_All();
+
+// Hands the calling thread's free lists of every pool to the pools (see
+// above). Allocates nothing that can fail: where memory is short, the list
+// stays with the thread.
+void Hand_Back_Thread_Caches() noexcept;
 
 // Counts the calls of Release_All, so that each thread can tell that its own
 // free list and chunk are gone.
@@ -90,6 +100,16 @@ public:
     if (local.count >= Batch_Slots) Give_Back(local);
   }
 
+  void Hand_Back_Here() override {
+    Local& local = Here();
+    if (local.count == 0) return;
+    try {
+      Give_Back(local);
+    } catch (const std::bad_alloc&) {
+      // The slots stay reachable through the chunks; only their reuse is lost.
+    }
+  }
+
   void Drop_All() override {
     const std::lock_guard<std::mutex> lock(mutex_);
     for (Slot* chunk : chunks_) ::operator delete(chunk, std::align_val_t(alignof(Slot)));
@@ -120,11 +140,8 @@ private:
     Slot* next = nullptr;
     Slot* end = nullptr;
     std::uint64_t era = 0;
-    ~Local() {
-      // What a finished thread released is still there for the others.
-      if (count != 0 && era == Era.load(std::memory_order_relaxed)) Instance().Give_Back(*this);
-    }
   };
+  static_assert(std::is_trivially_destructible_v<Local>, "see the per-thread state above");
 
   Pool() = default;
 

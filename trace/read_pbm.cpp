@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -264,8 +263,10 @@ private:
     if (taken_.Rows == 0 && taken_.Error) std::rethrow_exception(taken_.Error);
   }
 
-  void Read_All() {
-    const std::unique_ptr<pbm::Bit_Row> row(pbm::New_Bit_Row(pbm::Row_Bytes(size_.Width)));
+  // Nothing escapes the thread: a failure, the lack of memory for the row
+  // included, is the error of the block it stopped.
+  void Read_All() noexcept {
+    std::unique_ptr<pbm::Bit_Row> row;
     std::int32_t left = size_.Height;
     Block block;
     while (left > 0) {
@@ -274,6 +275,7 @@ private:
       block.Rows = 0;
       block.Error = nullptr;
       try {
+        if (!row) row.reset(pbm::New_Bit_Row(pbm::Row_Bytes(size_.Width)));
         while (left > 0 && block.Rows < Rows_Per_Block) {
           pbm::Read_Row(stream_, *row);
           Row_Changes(*row, size_.Width, block.Changes);
@@ -320,8 +322,8 @@ std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pb
   if (read_ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
     try {
       reader = std::make_unique<Row_Reader>(stream, size);
-    } catch (const std::system_error&) {
-      // No thread to be had: the rows are read here.
+    } catch (const std::exception&) {
+      // No thread (or no memory for one) to be had: the rows are read here.
     }
   }
   if (reader) {

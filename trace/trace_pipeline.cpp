@@ -10,12 +10,12 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "eps/eps.hpp"
+#include "front/storage.hpp"
 #include "outline/transforms.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
@@ -160,7 +160,7 @@ private:
                  Backlog_Outgrows_Workers()) {
         try {
           workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
           // The system gives no more threads: the ones there are, and the
           // reading thread, do the work.
           workers_refused_ = true;
@@ -213,19 +213,25 @@ private:
     return true;
   }
 
-  void Work() {
-    Finisher finisher(p_, offset_, factor_);
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      idle_ += 1;
-      work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      idle_ -= 1;
-      if (stopping_) return;
-      Task task = Take();
-      lock.unlock();
-      Run(finisher, task);
-      lock.lock();
+  void Work() noexcept {
+    // A worker that cannot set itself up takes no task: the others and the
+    // reading thread do the work.
+    try {
+      Finisher finisher(p_, offset_, factor_);
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        idle_ += 1;
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        idle_ -= 1;
+        if (stopping_) break;
+        Task task = Take();
+        lock.unlock();
+        Run(finisher, task);
+        lock.lock();
+      }
+    } catch (...) {
     }
+    storage::Hand_Back_Thread_Caches();
   }
 
   // Writes the results that are ready in order; with WAIT, first waits for

@@ -39,6 +39,7 @@ TEST(Storage, Objects_Released_By_Another_Thread_Are_Reused) {
         EXPECT_EQ(made[i]->Value[1], i);
         storage::Delete(made[i]);
       }
+      storage::Hand_Back_Thread_Caches();
     });
     releaser.join();
   }
