@@ -24,6 +24,8 @@ void Trace(const std::string& input) {
   p.Straight = (mode & 2) != 0;
   p.Debug = (mode & 4) != 0;
   p.Jobs = (mode & 8) != 0 ? 3 : 1;
+  if ((mode & 16) != 0) p.Specks = static_cast<std::int64_t>(1 + mode / 64 % 5);
+  if ((mode & 32) != 0) p.Smoothing.Radius = 0.5 + static_cast<double>(mode / 64 % 4);
   memory_streams::Memory_Stream stream(input);
   std::ostringstream eps_text;
   trace_pipeline::Trace(stream, eps_text, p);
