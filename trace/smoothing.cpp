@@ -76,9 +76,9 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     const Real d = static_cast<Real>(j) / settings.Radius;
     weights_[static_cast<std::size_t>(j)] = std::exp(-0.5 * d * d);
   }
-  // Calls USE (i, average of SOURCE around i) for every sample in order,
-  // from the first corner on; no window reaches across a corner, and a
-  // corner is its own average.
+  // Calls USE (i, average of SOURCE around i, whether i is a corner) for
+  // every sample in order, from the first corner on; no window reaches
+  // across a corner, and a corner is its own average.
   const auto average = [&](const std::vector<Vector>& source, auto use) {
     const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
       Real x = 0.0, y = 0.0, total = 0.0;
@@ -89,7 +89,7 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
         y += w * s.Y;
         total += w;
       }
-      use(at(i), Vector{x / total, y / total});
+      use(at(i), Vector{x / total, y / total}, false);
     };
     if (corners_.empty()) {
       for (std::int64_t i = 0; i < count; ++i) window(i, i - radius, i + radius);
@@ -98,7 +98,7 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     for (std::size_t c = 0; c < corners_.size(); ++c) {
       const std::int64_t a = corners_[c];
       const std::int64_t b = c + 1 < corners_.size() ? corners_[c + 1] : corners_[0] + count;
-      use(at(a), source[at(a)]);
+      use(at(a), source[at(a)], true);
       for (std::int64_t i = a + 1; i < b; ++i) {
         window(i, std::max(a, i - radius), std::min(b, i + radius));
       }
@@ -107,12 +107,20 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   // Twice over: what the first average took away is averaged and given
   // back, which keeps curves from shrinking.
   averaged_.resize(samples_.size());
-  average(samples_, [&](std::size_t k, Vector v) { averaged_[k] = v; });
+  average(samples_, [&](std::size_t k, Vector v, bool) { averaged_[k] = v; });
   for (std::size_t k = 0; k < samples_.size(); ++k) {
     samples_[k] = {samples_[k].X - averaged_[k].X, samples_[k].Y - averaged_[k].Y};
   }
+  // What varies within half the radius is gone: a vertex every so many
+  // samples (and at every corner) holds the whole shape, for less work in
+  // the curve fitting.
+  const std::int64_t step = std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(std::min(settings.Radius / 2.0, 1e15)));
+  std::int64_t since = 0;
   glyphs::Path smooth = nullptr;
-  average(samples_, [&](std::size_t k, Vector v) {
+  average(samples_, [&](std::size_t k, Vector v, bool corner) {
+    since = corner ? 0 : since + 1;
+    if (since % step != 0) return;
     smooth = lists::Append(smooth, straights::New_Straight(
                                        {averaged_[k].X + v.X, averaged_[k].Y + v.Y}));
   });

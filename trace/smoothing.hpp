@@ -10,9 +10,12 @@
 // outline turns by more than the corner angle within about the radius, the
 // sample that turns most is a corner: it stays where it is, and no average
 // reaches across it, so the corners of rests, flags and accidentals stay
-// sharp. The result replaces the path's segments by straight ones through
-// the averaged samples, in order; a radius of 0 or less leaves the path
-// alone. Deterministic: the same path always gives the same bytes.
+// sharp. The result replaces the path (which is released) by straight
+// segments through the averaged samples, in order from the first corner,
+// one every half radius and one at every corner. A radius of 0 or less, and
+// a path too short for the corner reach, leave the path alone (the same
+// handle is returned). Deterministic: the same path always gives the same
+// bytes.
 #pragma once
 
 #include <cstdint>

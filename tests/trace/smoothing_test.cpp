@@ -63,7 +63,8 @@ TEST(Smoothing, A_Block_Keeps_Its_Straight_Sides_And_Its_Corners) {
 }
 
 TEST(Smoothing, A_Disc_Keeps_Its_Size) {
-  // A single average would pull a circle of radius 20 in by radius^2 / 40.
+  // A single average would pull a circle of radius 20 in by radius^2 / 40:
+  // by .225 pixels for a radius of 3, which also keeps every sample.
   const std::string pbm = pbm_art::Pbm(50, 50, [](int c, int r) {
     return (c - 24.5) * (c - 24.5) + (r - 24.5) * (r - 24.5) <= 400.0;
   });
@@ -83,7 +84,7 @@ TEST(Smoothing, A_Disc_Keeps_Its_Size) {
     }
     from = to;
   }
-  const std::vector<Vector> smooth = Points(Smoothed(pbm, 4.0));
+  const std::vector<Vector> smooth = Points(Smoothed(pbm, 3.0));
   EXPECT_EQ(smooth.size(), middles.size());
   EXPECT_NEAR(mean_radius(smooth), mean_radius(middles), 0.05);
   for (const Vector p : smooth) EXPECT_NEAR(std::hypot(p.X - 25.0, p.Y - 25.0), 20.0, 0.5);
