@@ -13,13 +13,13 @@ using Node = lists::Node<lines::Segment>;
 
 constexpr Real Degrees_Per_Radian = 57.29577951308232;
 
-// The turn at AT, in degrees, between the chords from BEFORE and to AFTER.
-Real Turn(Vector before, Vector at, Vector after) {
+// How sharply the outline turns at AT, between the chords from BEFORE and
+// to AFTER: minus the cosine of the turn, which grows with the angle.
+Real Sharpness(Vector before, Vector at, Vector after) {
   const Vector a{at.X - before.X, at.Y - before.Y};
   const Vector b{after.X - at.X, after.Y - at.Y};
-  const Real cross = a.X * b.Y - a.Y * b.X;
-  const Real dot = a.X * b.X + a.Y * b.Y;
-  return std::fabs(std::atan2(cross, dot)) * Degrees_Per_Radian;
+  const Real lengths = std::sqrt((a.X * a.X + a.Y * a.Y) * (b.X * b.X + b.Y * b.Y));
+  return lengths > 0.0 ? -(a.X * b.X + a.Y * b.Y) / lengths : -1.0;
 }
 
 // How many samples before and after a sample its turn is measured over:
@@ -54,13 +54,14 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
 
   turns_.resize(samples_.size());
   for (std::int64_t i = 0; i < count; ++i) {
-    turns_[at(i)] = Turn(samples_[at(i - reach)], samples_[at(i)], samples_[at(i + reach)]);
+    turns_[at(i)] = Sharpness(samples_[at(i - reach)], samples_[at(i)], samples_[at(i + reach)]);
   }
   // A corner turns most within its reach; of equal turns the first.
+  const Real corner = -std::cos(settings.Corner_Degrees / Degrees_Per_Radian);
   corners_.clear();
   for (std::int64_t i = 0; i < count; ++i) {
     const Real t = turns_[at(i)];
-    if (t <= settings.Corner_Degrees) continue;
+    if (!(t > corner)) continue;
     bool most = true;
     for (std::int64_t j = i - reach; j <= i + reach && most; ++j) {
       const Real u = turns_[at(j)];
@@ -76,40 +77,53 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     const Real d = static_cast<Real>(j) / settings.Radius;
     weights_[static_cast<std::size_t>(j)] = std::exp(-0.5 * d * d);
   }
-  // Calls USE (i, average of SOURCE around i, whether i is a corner) for
-  // every sample in order, from the first corner on; no window reaches
-  // across a corner, and a corner is its own average.
-  const auto average = [&](const std::vector<Vector>& source, auto use) {
-    const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
-      Real x = 0.0, y = 0.0, total = 0.0;
-      for (std::int64_t j = lo; j <= hi; ++j) {
-        const Real w = weights_[static_cast<std::size_t>(j < i ? i - j : j - i)];
-        const Vector s = source[at(j)];
-        x += w * s.X;
-        y += w * s.Y;
-        total += w;
-      }
-      use(at(i), Vector{x / total, y / total}, false);
-    };
+  // The samples from the first corner on, in a line with the outline's
+  // wrap copied before and after it, so that no window needs a modulo: the
+  // sample i (from the first corner) is line_[radius + i].
+  const std::int64_t first = corners_.empty() ? 0 : corners_.front();
+  line_.resize(static_cast<std::size_t>(count + 2 * radius + 1));
+  for (std::int64_t i = -radius; i <= count + radius; ++i) {
+    line_[static_cast<std::size_t>(radius + i)] = samples_[at(first + i)];
+  }
+  for (std::int64_t& c : corners_) c -= first;
+  // The corners bound the windows; the first one closes the outline again.
+  if (!corners_.empty()) corners_.push_back(count);
+  // The average of the line around sample I, from LO to HI.
+  const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
+    Real x = 0.0, y = 0.0, total = 0.0;
+    const Vector* s = &line_[static_cast<std::size_t>(radius + lo)];
+    for (std::int64_t j = lo; j <= hi; ++j, ++s) {
+      const Real w = weights_[static_cast<std::size_t>(j < i ? i - j : j - i)];
+      x += w * s->X;
+      y += w * s->Y;
+      total += w;
+    }
+    return Vector{x / total, y / total};
+  };
+  // Calls USE (i, lo, hi, whether i is a corner) for every sample in order
+  // from the first corner, with the window no average reaches out of.
+  const auto each = [&](auto use) {
     if (corners_.empty()) {
-      for (std::int64_t i = 0; i < count; ++i) window(i, i - radius, i + radius);
+      for (std::int64_t i = 0; i < count; ++i) use(i, i - radius, i + radius, false);
       return;
     }
-    for (std::size_t c = 0; c < corners_.size(); ++c) {
+    for (std::size_t c = 0; c + 1 < corners_.size(); ++c) {
       const std::int64_t a = corners_[c];
-      const std::int64_t b = c + 1 < corners_.size() ? corners_[c + 1] : corners_[0] + count;
-      use(at(a), source[at(a)], true);
-      for (std::int64_t i = a + 1; i < b; ++i) {
-        window(i, std::max(a, i - radius), std::min(b, i + radius));
-      }
+      const std::int64_t b = corners_[c + 1];
+      use(a, a, a, true);
+      for (std::int64_t i = a + 1; i < b; ++i) use(i, std::max(a, i - radius), std::min(b, i + radius), false);
     }
   };
   // Twice over: what the first average took away is averaged and given
   // back, which keeps curves from shrinking.
-  averaged_.resize(samples_.size());
-  average(samples_, [&](std::size_t k, Vector v, bool) { averaged_[k] = v; });
-  for (std::size_t k = 0; k < samples_.size(); ++k) {
-    samples_[k] = {samples_[k].X - averaged_[k].X, samples_[k].Y - averaged_[k].Y};
+  averaged_.resize(static_cast<std::size_t>(count));
+  each([&](std::int64_t i, std::int64_t lo, std::int64_t hi, bool) {
+    averaged_[static_cast<std::size_t>(i)] = window(i, lo, hi);
+  });
+  for (std::int64_t i = -radius; i <= count + radius; ++i) {
+    const Vector a = averaged_[static_cast<std::size_t>(((i % count) + count) % count)];
+    Vector& v = line_[static_cast<std::size_t>(radius + i)];
+    v = {v.X - a.X, v.Y - a.Y};
   }
   // What varies within half the radius is gone: a vertex every so many
   // samples (and at every corner) holds the whole shape, for less work in
@@ -118,11 +132,12 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
       1, static_cast<std::int64_t>(std::min(settings.Radius / 2.0, 1e15)));
   std::int64_t since = 0;
   glyphs::Path smooth = nullptr;
-  average(samples_, [&](std::size_t k, Vector v, bool corner) {
-    since = corner ? 0 : since + 1;
+  each([&](std::int64_t i, std::int64_t lo, std::int64_t hi, bool is_corner) {
+    since = is_corner ? 0 : since + 1;
     if (since % step != 0) return;
-    smooth = lists::Append(smooth, straights::New_Straight(
-                                       {averaged_[k].X + v.X, averaged_[k].Y + v.Y}));
+    const Vector a = averaged_[static_cast<std::size_t>(i)];
+    const Vector rest = window(i, lo, hi);
+    smooth = lists::Append(smooth, straights::New_Straight({a.X + rest.X, a.Y + rest.Y}));
   });
   glyphs::Release_Path(path);
   return smooth;

@@ -43,6 +43,7 @@ public:
 
 private:
   std::vector<Vector> samples_;
+  std::vector<Vector> line_;
   std::vector<Vector> averaged_;
   std::vector<Real> turns_;
   std::vector<std::int64_t> corners_;
