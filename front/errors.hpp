@@ -3,8 +3,11 @@
 // Every failure is an Error that carries its full name (upper case, dotted:
 // MODULE.ERROR) and a message, which may be empty. Module errors derive from
 // Error in their own modules; the standard kinds shared by all modules are
-// declared here. Nothing in the programs catches an Error except the single
-// handler of each main (messages::Report_Uncaught_Error).
+// declared here. An error is reported only by the single handler of each
+// main (messages::Report_Uncaught_Error); where work runs on other threads
+// (the tracer's workers and its reading thread), an error is caught there,
+// kept with the piece of work it stopped and raised again, unchanged, on the
+// calling thread at the point where one thread would have raised it.
 #pragma once
 
 #include <exception>

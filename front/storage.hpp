@@ -63,8 +63,8 @@ protected:
 void Release_All();
 
 // Hands the calling thread's free lists of every pool to the pools (see
-// above). Allocates nothing that can fail: where memory is short, the list
-// stays with the thread.
+// above). Like every release, it never fails: where memory for the hand-over
+// is short, a list stays with the thread and is not reused.
 void Hand_Back_Thread_Caches() noexcept;
 
 // Counts the calls of Release_All, so that each thread can tell that its own
@@ -87,7 +87,7 @@ public:
     return new (Allocate()) T(std::forward<Args>(args)...);
   }
 
-  void Delete(T* object) {
+  void Delete(T* object) noexcept {
     Local& local = Here();
     Slot* slot = reinterpret_cast<Slot*>(object);
     INK_POISON(slot, sizeof(Slot));
@@ -102,12 +102,7 @@ public:
 
   void Hand_Back_Here() override {
     Local& local = Here();
-    if (local.count == 0) return;
-    try {
-      Give_Back(local);
-    } catch (const std::bad_alloc&) {
-      // The slots stay reachable through the chunks; only their reuse is lost.
-    }
+    if (local.count != 0) Give_Back(local);
   }
 
   void Drop_All() override {
@@ -158,10 +153,14 @@ private:
     return fresh;
   }
 
-  void Give_Back(Local& local) {
-    {
+  // Where memory for the hand-over is short, the list stays with the thread,
+  // so that releasing never fails.
+  void Give_Back(Local& local) noexcept {
+    try {
       const std::lock_guard<std::mutex> lock(mutex_);
       batches_.push_back(Batch{local.free, local.tail, local.count});
+    } catch (...) {
+      return;
     }
     local.free = local.tail = nullptr;
     local.count = 0;

@@ -1,9 +1,10 @@
 // pipes: the byte stream over standard input, standard output and commands.
 //
 // Byte_Stream is the abstract base through which bytes are read and written;
-// Pipe_Stream, its one implementation, moves them through a C-library stream
-// (FILE*) unchanged, with no translation and no buffering beyond the C
-// library's. Read fills a buffer until the input ends and reports how many
+// Pipe_Stream moves them through a C-library stream (FILE*) unchanged, with
+// no translation and no buffering beyond the C library's (the other
+// implementation, memory_streams::Memory_Stream, reads and collects a
+// string). Read fills a buffer until the input ends and reports how many
 // bytes came; a one-byte read at the end of the input raises
 // errors::End_Error. A read that the system refuses (standard input is a
 // directory or closed) raises errors::Device_Error with the system's reason.

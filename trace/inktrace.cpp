@@ -155,8 +155,9 @@ void Run(int argc, char** argv) {
 
   messages::Show_Progress("reading PBM from standard input");
   // Each path is finished and written as soon as it closes.
-  const std::int64_t paths = trace_pipeline::Trace(*pipes::Standard_Input_Stream(), std::cout, p);
-  if (paths == 0) {
+  const trace_pipeline::Traced traced =
+      trace_pipeline::Trace(*pipes::Standard_Input_Stream(), std::cout, p);
+  if (traced.Paths == 0 && !traced.Output_Failed) {
     messages::Show_Progress("no black pixels found");
     messages::Set_Exit_Status(1);
     return;
@@ -170,6 +171,7 @@ void Run(int argc, char** argv) {
   messages::Show_Progress("translating to center");
   messages::Show_Progress("scaling to interline space");
   messages::Show_Progress("writing EPS to standard output");
+  // Reports a failed write, wherever it came.
   messages::Finish_Successfully();
 }
 

@@ -308,18 +308,21 @@ private:
   bool stopping_ = false;
   Block taken_;
   std::size_t row_in_block_ = 0;
+  // Last: the thread starts in the constructor and uses every member above,
+  // so they must be made before it; the destructor joins it before any of
+  // them goes.
   std::thread thread_;
 };
 
 }  // namespace
 
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
-                         const std::function<void(Path)>& closed, bool read_ahead) {
+                         const std::function<void(Path)>& closed, Rows rows) {
   const pbm::Size size = pbm::Read_Header(stream);
   sized(size);
   Tracer tracer(closed);
   std::unique_ptr<Row_Reader> reader;
-  if (read_ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
+  if (rows == Rows::Read_Ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
     try {
       reader = std::make_unique<Row_Reader>(stream, size);
     } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <exception>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -74,13 +75,15 @@ private:
 struct Output_Failed {};
 
 // Takes the closed paths in order, has them finished (here or by workers)
-// and writes their texts in the same order.
+// and writes their texts in the same order, one write per path.
 class Workshop {
 public:
   Workshop(const Parameters& p, std::ostream& output, vectors::Box frame, Vector offset,
            Real factor)
       : p_(p), output_(output), frame_(frame), offset_(offset), factor_(factor),
-        own_(p, offset, factor), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {}
+        own_(p, offset, factor), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {
+    workers_.reserve(static_cast<std::size_t>(workers_wanted_));
+  }
 
   Workshop(const Workshop&) = delete;
   Workshop& operator=(const Workshop&) = delete;
@@ -91,7 +94,7 @@ public:
     if (workers_wanted_ == 0) {
       std::string text;
       own_.Finish(path, text);
-      Write(text);
+      Write(text.data(), text.size());
       return;
     }
     // Small paths go in batches: one hand-over costs more than their work.
@@ -105,9 +108,9 @@ public:
 
   // After the last path: finishes and writes everything, then the closing
   // lines (when there was a path).
-  void Finish(std::int64_t paths) {
+  void Finish() {
     Drain();
-    if (paths > 0) {
+    if (paths_written_ > 0) {
       eps::Write_Trailer(output_, p_.Debug);
       Check_Output();
     }
@@ -121,6 +124,8 @@ public:
     while (Write_Ready(true)) {
     }
   }
+
+  std::int64_t Paths_Written() const { return paths_written_; }
 
 private:
   static constexpr std::size_t Batch_Paths = 256;
@@ -140,20 +145,30 @@ private:
     std::int64_t Vertices = 0;
     std::int64_t Index = 0;
   };
+  // A batch's paths up to the first that failed: their texts one after the
+  // other, where each ends, and the failing path's error.
   struct Result {
     bool Ready = false;
     std::string Text;
+    std::vector<std::size_t> Ends;
     std::exception_ptr Error;
   };
 
   void Submit() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      batch_.Index = next_index_++;
-      queued_vertices_ += batch_.Vertices;
-      queue_.push_back(std::move(batch_));
-      batch_ = Task{};
+      // The result's place first: a task without one would be lost.
       results_.emplace_back();
+      batch_.Index = next_index_;
+      try {
+        queue_.push_back(std::move(batch_));
+      } catch (...) {
+        results_.pop_back();
+        throw;
+      }
+      next_index_ += 1;
+      queued_vertices_ += queue_.back().Vertices;
+      batch_ = Task{};
       if (idle_ > 0) {
         work_.notify_one();
       } else if (static_cast<int>(workers_.size()) < workers_wanted_ && !workers_refused_ &&
@@ -180,12 +195,24 @@ private:
     return results_.size();
   }
 
-  void Run(Finisher& finisher, Task& task) {
+  // Every task taken ends here with its result, whatever fails on the way.
+  void Run(Finisher& finisher, Task& task) noexcept {
     Result result;
+    std::size_t next = 0;
     try {
-      for (const Path path : task.Outlines) finisher.Finish(path, result.Text);
+      result.Ends.reserve(task.Outlines.size());
+      while (next < task.Outlines.size()) {
+        finisher.Finish(task.Outlines[next], result.Text);
+        next += 1;
+        result.Ends.push_back(result.Text.size());
+      }
     } catch (...) {
       result.Error = std::current_exception();
+      // Not a piece of the failing path's text, nor any path after it.
+      result.Text.resize(result.Ends.empty() ? 0 : result.Ends.back());
+      for (next += 1; next < task.Outlines.size(); ++next) {
+        glyphs::Release_Path(task.Outlines[next]);
+      }
     }
     result.Ready = true;
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -234,8 +261,9 @@ private:
     storage::Hand_Back_Thread_Caches();
   }
 
-  // Writes the results that are ready in order; with WAIT, first waits for
-  // the next one if any is outstanding. Returns whether anything was left.
+  // Writes the results that are ready in order, and raises the first error
+  // among them; with WAIT, first waits for the next one if any is
+  // outstanding. Returns whether anything was left.
   bool Write_Ready(bool wait) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (results_.empty()) return false;
@@ -245,29 +273,44 @@ private:
       results_.pop_front();
       written_ += 1;
       lock.unlock();
-      if (result.Error) {
-        failed_ = true;
-        std::rethrow_exception(result.Error);
+      // The first error raised here, the output's failure included, is the
+      // last thing the writing does.
+      failed_ = true;
+      std::size_t from = 0;
+      for (const std::size_t to : result.Ends) {
+        Write(result.Text.data() + from, to - from);
+        from = to;
       }
-      Write(result.Text);
+      if (result.Error) std::rethrow_exception(result.Error);
+      failed_ = false;
       lock.lock();
     }
     return true;
   }
 
-  void Write(const std::string& text) {
+  // One path's text, after the header for the first.
+  void Write(const char* text, std::size_t size) {
     if (!header_written_) {
-      eps::Write_Header(frame_, output_, p_.Debug);
+      // Made whole first: a bounding box too large to write leaves nothing.
+      std::ostringstream header;
+      // The lack of memory is raised, not kept in the stream's state.
+      header.exceptions(std::ios::badbit);
+      eps::Write_Header(frame_, header, p_.Debug);
+      output_ << header.str();
+      Check_Output();
       header_written_ = true;
     }
-    output_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    output_.write(text, static_cast<std::streamsize>(size));
     Check_Output();
+    paths_written_ += 1;
   }
 
   void Check_Output() {
     if (!output_) throw Output_Failed{};
   }
 
+  // Ends the workers and releases the paths that were never finished (there
+  // are some only after an error).
   void Stop() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -276,6 +319,12 @@ private:
     work_.notify_all();
     for (std::thread& t : workers_) t.join();
     workers_.clear();
+    for (const Task& task : queue_) {
+      for (const Path path : task.Outlines) glyphs::Release_Path(path);
+    }
+    queue_.clear();
+    for (const Path path : batch_.Outlines) glyphs::Release_Path(path);
+    batch_ = Task{};
   }
 
   const Parameters& p_;
@@ -287,7 +336,8 @@ private:
   const int workers_wanted_;
   bool workers_refused_ = false;
   bool header_written_ = false;
-  // A path's error has been raised: nothing after it is written.
+  std::int64_t paths_written_ = 0;
+  // An error has been raised in the writing: nothing after it is written.
   bool failed_ = false;
 
   std::mutex mutex_;
@@ -296,7 +346,7 @@ private:
   Task batch_;
   std::deque<Task> queue_;
   std::int64_t queued_vertices_ = 0;
-  // Results of the paths not yet written, the oldest first.
+  // Results of the batches not yet written, the oldest first.
   std::deque<Result> results_;
   std::int64_t next_index_ = 0;
   std::int64_t written_ = 0;
@@ -307,12 +357,11 @@ private:
 
 }  // namespace
 
-std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
+Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
-  // The paths kept: those not dropped as specks.
-  std::int64_t kept = 0;
+  Traced traced;
+  std::unique_ptr<Workshop> workshop;
   try {
-    std::unique_ptr<Workshop> workshop;
     try {
       read_pbm::Trace_Paths(
           input,
@@ -328,26 +377,28 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
                                                   offset, factor);
           },
           [&](Path path) {
+            // Specks and holes too small for the drawing go as they close.
             if (parameters.Specks > 0 && specks::Enclosed_Area(path) <= parameters.Specks) {
               glyphs::Release_Path(path);
               return;
             }
-            kept += 1;
             workshop->Closed(path);
           },
-          parameters.Jobs > 1);
+          parameters.Jobs > 1 ? read_pbm::Rows::Read_Ahead : read_pbm::Rows::Read_Here);
     } catch (const Output_Failed&) {
       throw;
     } catch (...) {
-      // What closed before the error is written; the error then stands.
+      // What closed before the error is written; the error then stands,
+      // unless an earlier path's error or the output's failure comes first.
       if (workshop) workshop->Drain();
       throw;
     }
-    workshop->Finish(kept);
+    workshop->Finish();
   } catch (const Output_Failed&) {
-    // The caller reports the failed stream.
+    traced.Output_Failed = true;
   }
-  return kept;
+  if (workshop) traced.Paths = workshop->Paths_Written();
+  return traced;
 }
 
 Parameters Scan_Preset(Real staff_height) {

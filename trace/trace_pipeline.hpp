@@ -6,19 +6,27 @@
 // the staff height becomes glyphs::Units_Per_Staff_Height units, written and
 // released. The EPS header goes out just before the first path, the closing
 // lines after the last; a bitmap without black pixels writes nothing. The
-// text is the same as that of the whole glyph written at once by
-// eps::Write_Glyph, for every number of jobs.
+// text is that of the whole glyph written at once by eps::Write_Glyph.
 //
-// With Jobs above 1, closed paths are reworked by up to Jobs - 1 worker
-// threads while the calling thread reads on; the workers start only once
-// there is enough work waiting for them. Working memory: one raster row, the
-// open paths and the paths in flight.
+// Threads: with Jobs above 1, the rows of a large bitmap are read on a thread
+// of their own, and closed paths are reworked by up to Jobs - 1 worker
+// threads while the calling thread traces on; workers start only once enough
+// work waits for them, and where the system gives no thread (or no memory
+// for one) the work is done on fewer. Each path's result is kept on its own,
+// its text or its error, and the calling thread writes them in order, so
+// that every outcome below is the same for every number of jobs and every
+// Hand_Over. Working memory: blocks of rows read ahead, one raster row, the
+// open paths and the paths in flight (Most_In_Flight batches per job).
 //
-// Errors: header errors before anything is written; a raster error after
-// every path closed before it has been written, without the closing lines;
-// an error in writing a number (errors::Range_Error) after the paths before
-// it. A failing OUTPUT stops the tracing early; the caller sees the stream's
-// state.
+// Errors, raised as they would be with one job: an error in the header
+// (pbm::Expect_P4, errors::Range_Error for a size or a bounding box number
+// too large to write, ...) before anything is written; an error of path k
+// (a number too large to write, the lack of memory) after exactly the paths
+// before k, without the closing lines; a raster error after every path
+// closed before it. Nothing after the first error is written, and the paths
+// still queued are released. A failing OUTPUT stops the tracing at the first
+// write it refuses: Trace returns with Output_Failed set, and the paths
+// before it written (the caller reports the failure).
 #pragma once
 
 #include <cstddef>
@@ -73,8 +81,15 @@ struct Parameters {
 inline constexpr Real Most_Smoothing = 100.0;
 Parameters Scan_Preset(Real staff_height);
 
-// Returns the number of paths written.
-std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters);
+struct Traced {
+  // Paths written; on success every path of the bitmap (0: no black pixel).
+  std::int64_t Paths = 0;
+  // A write to OUTPUT failed, and the tracing stopped there.
+  bool Output_Failed = false;
+  bool operator==(const Traced&) const = default;
+};
+
+Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters);
 
 // The processors this process may run on (at least 1).
 int Available_Jobs();

@@ -96,6 +96,10 @@ const std::vector<Case>& Inktrace_Cases() {
       {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
       {"standard output full", quiet, ring, 1, "inktrace: Error writing standard output.",
        "/dev/full"},
+      // Megabytes of text: the write fails while the tracing goes on.
+      {"standard output full after many buffers", {"-q", "-p", "40", "0", "0"},
+       pbm_art::Pbm(300, 300, [](int c, int r) { return (c + r) % 2 == 0; }), 1,
+       "inktrace: Error writing standard output.", "/dev/full"},
   };
   return cases;
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ostream>
+#include <streambuf>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "outline/transforms.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
+#include "text/digits_strings.hpp"
 #include "text/memory_streams.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
@@ -62,17 +66,25 @@ std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
 struct Streamed {
   std::string Text;
   std::string Error;  // the full name of the error raised, if any
+  std::string Message;
+  trace_pipeline::Traced Traced;
 };
 
-Streamed Stream(const std::string& pbm, const Parameters& p) {
+Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out) {
   memory_streams::Memory_Stream input(pbm);
-  std::ostringstream out;
   Streamed s;
   try {
-    trace_pipeline::Trace(input, out, p);
+    s.Traced = trace_pipeline::Trace(input, out, p);
   } catch (const errors::Error& e) {
     s.Error = e.Full_Name();
+    s.Message = e.Message();
   }
+  return s;
+}
+
+Streamed Stream(const std::string& pbm, const Parameters& p) {
+  std::ostringstream out;
+  Streamed s = Stream(pbm, p, out);
   s.Text = out.str();
   return s;
 }
@@ -286,19 +298,165 @@ TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
   }
 }
 
-TEST(Trace_Pipeline, A_Number_Too_Large_Is_The_Same_Error_For_Every_Job_Count) {
-  // A tiny staff height scales the coordinates beyond what can be written.
-  Parameters p;
-  p.Staff_Height = 1e-306;
-  const std::string pbm = pbm_art::Pbm({"##..", "....", "..##"});
-  const Streamed one = Stream(pbm, p);
-  EXPECT_EQ(one.Error, "CHECKS.RANGE_ERROR");
-  EXPECT_EQ(one.Text.find("moveto"), std::string::npos);
-  for (const Parameters& q : With_Jobs(p)) {
-    const Streamed s = Stream(pbm, q);
-    EXPECT_EQ(s.Error, one.Error);
-    EXPECT_EQ(s.Text, one.Text);
+// An output that takes LIMIT bytes and refuses the rest, behind a buffer as
+// the C library's: a full disk (0) or a pipe its reader closed early.
+class Failing_Output final : public std::streambuf {
+public:
+  explicit Failing_Output(std::size_t limit) : limit_(limit) { setp(buffer_, buffer_ + sizeof buffer_); }
+  const std::string& Taken() const { return taken_; }
+
+protected:
+  int overflow(int c) override {
+    if (!Flush()) return traits_type::eof();
+    if (c != traits_type::eof()) sputc(static_cast<char>(c));
+    return traits_type::not_eof(c);
   }
+  int sync() override { return Flush() ? 0 : -1; }
+
+private:
+  bool Flush() {
+    const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+    const std::size_t room = limit_ - taken_.size();
+    taken_.append(pbase(), size < room ? size : room);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return size <= room;
+  }
+  char buffer_[4096];
+  std::size_t limit_;
+  std::string taken_;
+};
+
+// A disc of radius 9 at (LEFT, TOP): its last curve reaches about six pixels
+// beyond its left side.
+bool In_Disc(int c, int r, int left, int top) {
+  return (c - left - 9) * (c - left - 9) + (r - top - 9) * (r - top - 9) <= 81;
+}
+
+// Many 2 x 2 squares, four pixels apart, right of column 30 and below row 22
+// (above row BOTTOM), and a row of them at the top right.
+bool In_Squares(int c, int r, int bottom) {
+  const bool placed = (c >= 30 && r >= 22 && r < bottom) || (c >= 150 && r < 2);
+  return placed && c % 4 < 2 && r % 4 < 2;
+}
+
+struct Failing_Run {
+  const char* Name;
+  std::string Pbm;
+  Parameters Options;
+  // Where standard output fails (never with Output_Works).
+  std::size_t Output_Limit = Output_Works;
+  static constexpr std::size_t Output_Works = ~std::size_t{0};
+};
+
+std::vector<Failing_Run> Failing_Runs() {
+  std::vector<Failing_Run> runs;
+  // The frame is written, the curves of the discs are not: the outline's
+  // numbers pass 1e308 (the largest power of ten a double holds) beyond
+  // about 203 pixels from the origin at the right edge.
+  Parameters far;
+  far.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / 203.0);
+  far.Center_X = 200;
+  far.Center_Y = 100;
+  // The squares at the top right close first, then the disc; with more
+  // than one job, the paths after it must not be written, nor the second
+  // disc's error raised instead.
+  runs.push_back({"a path error before many paths", pbm_art::Pbm(200, 200, [](int c, int r) {
+                    return In_Disc(c, r, 0, 0) || In_Disc(c, r, 0, 181) || In_Squares(c, r, 176);
+                  }), far});
+  // A 2 x 2 square closes first, in the same batch as the disc after it.
+  Parameters disc;
+  disc.Staff_Height = digits_strings::Real_Value(std::string(".").append(304, '0').append("5714"));
+  disc.Center_X = 9.5;
+  disc.Center_Y = 9.5;
+  runs.push_back({"a path error after a path of its batch", pbm_art::Pbm(22, 19, [](int c, int r) {
+                    return In_Disc(c, r, 0, 0) || (c >= 20 && r < 2);
+                  }), disc});
+  Parameters header;
+  header.Staff_Height = 1e-306;
+  runs.push_back({"a bounding box too large to write", pbm_art::Pbm({"##..", "....", "..##"}), header});
+  // Curves that reach half a pixel beyond the far corner of random bitmaps.
+  for (const std::string& random : Random_Bitmaps(40)) {
+    const std::size_t newline = random.find('\n', 3);
+    const int width = std::stoi(random.substr(3));
+    const int height = std::stoi(random.substr(random.find(' ', 3) + 1, newline));
+    Parameters p;
+    p.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / (std::max(width, height) + 0.5));
+    runs.push_back({"random, curves beyond the largest number", random, p});
+  }
+  // Cut at every 97th byte; paths close on every few rows.
+  const std::string many = pbm_art::Pbm(200, 200, [](int c, int r) { return In_Squares(c, r, 200); });
+  for (std::size_t keep = 9; keep < many.size(); keep += 97) {
+    runs.push_back({"a cut raster", many.substr(0, keep), Parameters{}});
+  }
+  // Output of about 170 kB.
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{30000}, std::size_t{150000}}) {
+    runs.push_back({"an output that fails", many, Parameters{}, limit});
+  }
+  return runs;
+}
+
+TEST(Trace_Pipeline, A_Failing_Run_Ends_Alike_For_Every_Job_Count) {
+  int paths_before_errors = 0;
+  for (const Failing_Run& run : Failing_Runs()) {
+    SCOPED_TRACE(run.Name);
+    std::vector<Streamed> ends;
+    for (const int jobs : {1, 2, 3, 16}) {
+      Parameters p = run.Options;
+      p.Jobs = jobs;
+      // Batches of several paths, and a reading that often waits.
+      p.Hand_Over.Batch_Vertices = jobs == 3 ? 200 : 48;
+      p.Hand_Over.Start_Vertices = 0;
+      p.Hand_Over.Most_In_Flight = jobs == 2 ? 1 : 3;
+      if (run.Output_Limit == Failing_Run::Output_Works) {
+        ends.push_back(Stream(run.Pbm, p));
+      } else {
+        Failing_Output buffer(run.Output_Limit);
+        std::ostream out(&buffer);
+        ends.push_back(Stream(run.Pbm, p, out));
+        out.flush();
+        ends.back().Text = buffer.Taken();
+        EXPECT_TRUE(ends.back().Traced.Output_Failed) << "jobs " << jobs;
+        EXPECT_EQ(ends.back().Text.size(), run.Output_Limit) << "jobs " << jobs;
+      }
+    }
+    const Streamed& one = ends.front();
+    if (run.Output_Limit == Failing_Run::Output_Works && one.Error.empty()) continue;
+    EXPECT_EQ(one.Text.find("fill"), std::string::npos) << one.Error;
+    if (!one.Error.empty() && !one.Text.empty()) paths_before_errors += 1;
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+      EXPECT_EQ(ends[i].Error, one.Error) << i;
+      EXPECT_EQ(ends[i].Message, one.Message) << i;
+      EXPECT_EQ(ends[i].Traced.Paths, one.Traced.Paths) << i;
+      EXPECT_EQ(ends[i].Traced.Output_Failed, one.Traced.Output_Failed) << i;
+      // Compared whole, reported by size: a diff of kilobytes helps no one.
+      EXPECT_TRUE(ends[i].Text == one.Text)
+          << i << ": " << ends[i].Text.size() << " bytes, not " << one.Text.size();
+    }
+  }
+  // Most failures come after some paths, where the job counts can differ.
+  EXPECT_GT(paths_before_errors, 30);
+}
+
+TEST(Trace_Pipeline, A_Path_Error_Stops_At_That_Path) {
+  const std::vector<Failing_Run> runs = Failing_Runs();
+  // The disc is the 13th path to close, after the squares at the top right.
+  const Streamed many = Stream(runs[0].Pbm, runs[0].Options);
+  EXPECT_EQ(many.Error, "CHECKS.RANGE_ERROR");
+  EXPECT_EQ(many.Message, "number too large to write");
+  int movetos = 0;
+  for (std::size_t at = many.Text.find(" moveto\n"); at != std::string::npos;
+       at = many.Text.find(" moveto\n", at + 1)) {
+    movetos += 1;
+  }
+  EXPECT_EQ(movetos, 12);
+  // The issue's disc: the header and the square, 5640 bytes.
+  const Streamed disc = Stream(runs[1].Pbm, runs[1].Options);
+  EXPECT_EQ(disc.Error, "CHECKS.RANGE_ERROR");
+  EXPECT_EQ(disc.Text.size(), 5640u);
+  // The bounding box fails before anything is written.
+  const Streamed header = Stream(runs[2].Pbm, runs[2].Options);
+  EXPECT_EQ(header.Error, "CHECKS.RANGE_ERROR");
+  EXPECT_EQ(header.Text, "");
 }
 
 TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
@@ -343,6 +501,63 @@ TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
     EXPECT_EQ(run.Status, 1) << bad;
     EXPECT_EQ(run.Out, "") << bad;
     EXPECT_EQ(run.Err, "inktrace: Jobs must be a whole number from 1 to 1024.\n") << bad;
+  }
+}
+
+// The program's standard output, standard error and exit status, where the
+// run fails after some paths: in a path, and on an output that fails after
+// many buffers (a full disk, a pipe its reader closed).
+TEST(Trace_Pipeline, Failing_Runs_Of_The_Program_End_Alike_For_Every_Job_Count) {
+  const Failing_Run disc = Failing_Runs()[1];
+  const std::string noise = Generated("noise", 600, 600);
+  const std::string bash = run_program::Find_Program("bash");
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    const std::string& Input;
+    std::string Stdout_Path;
+    bool Pipe = false;
+  } cases[] = {
+      {"a path error", {"-q", std::string(".").append(304, '0').append("5714"), "9.5", "9.5"},
+       disc.Pbm, ""},
+      {"a full disk", {"100", "0", "0"}, noise, "/dev/full"},
+      {"a full disk, quiet", {"-q", "100", "0", "0"}, noise, "/dev/full"},
+      {"a pipe closed early", {"-q", "100", "0", "0"}, noise, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Pipe && bash.empty()) continue;
+    std::vector<run_program::Run_Result> runs;
+    for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=3", "--jobs=16"}) {
+      std::vector<std::string> args = {jobs};
+      args.insert(args.end(), c.Args.begin(), c.Args.end());
+      if (c.Pipe) {
+        // Writes to the closed pipe fail instead of ending the program.
+        args.insert(args.begin(), {"-c", "trap '' PIPE; \"$0\" \"$@\" | head -c 4000 > /dev/null; "
+                                         "exit ${PIPESTATUS[0]}", INKTRACE_PATH});
+        runs.push_back(run_program::Run_Program(bash, args, c.Input));
+      } else {
+        runs.push_back(run_program::Run_Program(INKTRACE_PATH, args, c.Input, c.Stdout_Path));
+      }
+    }
+    EXPECT_EQ(runs[0].Status, 1);
+    for (const auto& run : runs) {
+      EXPECT_EQ(run.Status, runs[0].Status);
+      EXPECT_EQ(run.Err, runs[0].Err);
+      EXPECT_TRUE(run.Out == runs[0].Out) << run.Out.size() << " bytes, not " << runs[0].Out.size();
+    }
+    if (c.Stdout_Path.empty() && !c.Pipe) {
+      EXPECT_EQ(runs[0].Out.size(), 5640u);
+      EXPECT_EQ(runs[0].Err, "\nraised CHECKS.RANGE_ERROR : number too large to write\n");
+    } else {
+      const std::string failed = "inktrace: Error writing standard output.\n";
+      ASSERT_GE(runs[0].Err.size(), failed.size());
+      EXPECT_EQ(runs[0].Err.substr(runs[0].Err.size() - failed.size()), failed);
+      if (c.Args[0] == "-q") {
+        EXPECT_EQ(runs[0].Err, failed);
+      }
+      EXPECT_EQ(runs[0].Err.find("no black pixels"), std::string::npos);
+    }
   }
 }
 
