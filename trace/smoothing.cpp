@@ -45,6 +45,17 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     from = to;
   }
   const auto count = static_cast<std::int64_t>(samples_.size());
+  // Arrays grown for a long path are not kept for the short ones after it.
+  const auto fit = [count](auto& array) {
+    if (array.capacity() > 4 * static_cast<std::size_t>(count) + 4096) {
+      array.clear();
+      array.shrink_to_fit();
+    }
+  };
+  fit(line_);
+  fit(averaged_);
+  fit(turns_);
+  if (samples_.capacity() > 4 * static_cast<std::size_t>(count) + 4096) samples_.shrink_to_fit();
   const std::int64_t reach = Corner_Reach(settings.Radius);
   // Too small to have a shape of its own to smooth towards.
   if (count < 4 * reach) return path;
