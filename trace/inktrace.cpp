@@ -15,17 +15,6 @@ using real_numbers::Real;
 
 constexpr int Most_Jobs = 1024;
 
-// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
-int Job_Count(const std::string& word) {
-  if (word.empty() || word.size() > 4) return 0;
-  int n = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n <= Most_Jobs ? n : 0;
-}
-
 // A whole number of at most 18 digits; false when the word is not one.
 bool Whole_Number(const std::string& word, std::int64_t& n) {
   if (word.empty() || word.size() > 18) return false;
@@ -35,6 +24,12 @@ bool Whole_Number(const std::string& word, std::int64_t& n) {
     n = n * 10 + (c - '0');
   }
   return true;
+}
+
+// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
+int Job_Count(const std::string& word) {
+  std::int64_t n = 0;
+  return word.size() <= 4 && Whole_Number(word, n) && n <= Most_Jobs ? static_cast<int>(n) : 0;
 }
 
 // Digits with at most one point among or before them, from 0 to MOST;
