@@ -404,7 +404,7 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
 Parameters Scan_Preset(Real staff_height) {
   Parameters p;
   const Real staff = std::fabs(staff_height);
-  p.Specks = std::llround(std::min(staff * 0.03, 1e15));
+  p.Specks = std::llround(std::min(2.0 + staff * staff / 16000.0, 1e15));
   p.Smoothing.Radius = std::min(staff / 60.0, Most_Smoothing);
   return p;
 }

@@ -76,8 +76,10 @@ struct Parameters {
 };
 
 // The cleaning a scan of STAFF_HEIGHT pixels per staff height needs: the
-// damage of a scan grows with its resolution (dust of 3 pixels at 100, of
-// 12 at 400; edges ragged over about a sixtieth of the staff height).
+// damage of a scan grows with its resolution. Specks of 2 + STAFF^2 / 16000
+// pixels (the sensor's noise, and dust, whose area grows with the square of
+// the resolution: 3 pixels at 100, 12 at 400), a smoothing over STAFF / 60
+// pixels (edges ragged by the blur, which grows with the resolution).
 inline constexpr Real Most_Smoothing = 100.0;
 Parameters Scan_Preset(Real staff_height);
 

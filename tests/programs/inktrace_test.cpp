@@ -135,7 +135,7 @@ TEST(Inktrace, ScanOptionsAreChecked) {
 
 TEST(Inktrace, ScanChoosesWhatTheOptionsLeaveUnsaid) {
   // A disc with a ragged rim and dust about it, at a staff height of 120:
-  // --scan means specks of 4 pixels and a smoothing of 2.
+  // --scan means specks of 3 pixels and a smoothing of 2.
   const std::string scan = pbm_art::Pbm(60, 60, [](int c, int r) {
     const int d = (c - 30) * (c - 30) + (r - 30) * (r - 30);
     return d <= 400 + ((c * 7 + r * 13) % 5) * 20 || (c % 17 == 3 && r % 19 == 2);
@@ -148,10 +148,10 @@ TEST(Inktrace, ScanChoosesWhatTheOptionsLeaveUnsaid) {
     return run.Out;
   };
   const std::string plain = out({});
-  EXPECT_EQ(out({"--scan"}), out({"--specks=4", "--smooth=2"}));
+  EXPECT_EQ(out({"--scan"}), out({"--specks=3", "--smooth=2"}));
   EXPECT_EQ(out({"--specks=0", "--scan", "--smooth=0"}), plain);
-  EXPECT_EQ(out({"--scan", "--smooth=0"}), out({"--specks=4"}));
-  EXPECT_EQ(out({"--scan", "--corners=90"}), out({"--specks=4", "--smooth=2", "--corners=90"}));
+  EXPECT_EQ(out({"--scan", "--smooth=0"}), out({"--specks=3"}));
+  EXPECT_EQ(out({"--scan", "--corners=90"}), out({"--specks=3", "--smooth=2", "--corners=90"}));
   EXPECT_NE(out({"--scan"}), plain);
 }
 
