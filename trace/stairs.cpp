@@ -67,12 +67,6 @@ bool Flattened(const Shoelace& before, const Shoelace& after) {
 
 }  // namespace
 
-glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
-  Stair_Remover remover;
-  bool collapsed = false;
-  return remover.Pass(path, tolerance, false, collapsed);
-}
-
 bool Collapses(glyphs::Path path, Real tolerance) {
   if (lists::Is_Empty(path)) return false;
   // Each vertex ends at the midpoint of its outgoing edge when that is
@@ -99,51 +93,19 @@ bool Collapses(glyphs::Path path, Real tolerance) {
   return Flattened(before, after);
 }
 
-glyphs::Path Stair_Remover::Remove(glyphs::Path path, Real tolerance, bool& collapsed) {
-  // The undo records of a very long path would cost more memory than a
-  // second walk costs time.
-  if (lists::Length(path) > Most_Logged_Vertices) {
-    collapsed = Collapses(path, tolerance);
-    if (collapsed) return path;
-    bool again = false;
-    return Pass(path, tolerance, false, again);
-  }
-  return Pass(path, tolerance, true, collapsed);
-}
-
-glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_collapsed,
-                                 bool& collapsed) {
-  collapsed = false;
+glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
   if (lists::Is_Empty(path)) return path;
-  // Records grown for a long path are not kept for the short ones after it.
-  const auto fit = [&](auto& records) {
-    records.clear();
-    if (records.capacity() > 4 * static_cast<std::size_t>(lists::Length(path)) + 4096) {
-      records.shrink_to_fit();
-    }
-  };
-  fit(moves_);
-  fit(replaced_);
-  fit(deletions_);
   // A straight segment whose vertex moves is moved itself (its chord to be
   // measured again); another kind is replaced by a new straight segment.
-  // Each move is remembered, so that it can be undone.
-  auto move = [&](Node n, Vector p) {
+  auto move = [](Node n, Vector p) {
     const Segment s = lists::Element_Of(n);
     if (!s->Is_Cubic()) {
-      if (keep_collapsed) moves_.push_back({s, s->End_Point, s->Chord_Length});
       s->End_Point = p;
       s->Chord_Length = 0.0;
     } else {
-      const Segment made = straights::New_Straight(p);
-      if (keep_collapsed) replaced_.push_back({n, s, made});
-      lists::Set_Element(n, made);
+      lists::Set_Element(n, straights::New_Straight(p));
     }
   };
-  // Deletions are put off until the areas are known. Deleted vertices are
-  // never neighbours, so each keeps the predecessor it had.
-  Shoelace before;
-  Shoelace after;
   const Node last = lists::Last_Node(path);
   Node predecessor = nullptr;
   Node a_node = last;
@@ -155,8 +117,8 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
 
   Node b_node = lists::First_Node(path);
   for (;;) {
+    // B's position before the pass: a midpoint stored in it is not a vertex.
     const Vector b = lists::Element_Of(b_node)->End_Point;
-    before.Add(b);
     Vector midpoint;
     bool deleted = false;
     if (Short_Midpoint(a, b, tolerance, midpoint)) {
@@ -169,16 +131,11 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
       }
       pending = true;
     } else if (pending) {
-      if (keep_collapsed) {
-        deletions_.push_back({predecessor, a_node});
-      } else {
-        Delete_Vertex(predecessor, a_node, path);
-      }
+      // A's node holds the same point as its predecessor.
+      Delete_Vertex(predecessor, a_node, path);
       deleted = true;
       pending = false;
     }
-    // A's vertex is where it ends; a deleted one repeats its predecessor.
-    if (keep_collapsed && !a_is_wrap) after.Add(lists::Element_Of(a_node)->End_Point);
     if (!deleted) predecessor = a_node;
     a_node = b_node;
     a = b;
@@ -186,34 +143,11 @@ glyphs::Path Stair_Remover::Pass(glyphs::Path path, Real tolerance, bool keep_co
     if (b_node == last) break;
     b_node = lists::Next_Node(b_node);
   }
-  const bool delete_last = pending && !wrap_short;
-  if (delete_last) {
-    if (keep_collapsed) {
-      deletions_.push_back({predecessor, last});
-    } else {
-      Delete_Vertex(predecessor, last, path);
-      return path;
-    }
+  if (pending && !wrap_short) {
+    Delete_Vertex(predecessor, last, path);
   } else if (wrap_short) {
     move(last, final_point);
   }
-  after.Add(lists::Element_Of(last)->End_Point);
-
-  if (!keep_collapsed) return path;
-  if (Flattened(before, after)) {
-    // Undone, latest first: a vertex may have moved twice.
-    for (auto m = moves_.rbegin(); m != moves_.rend(); ++m) {
-      m->Moved->End_Point = m->End_Point;
-      m->Moved->Chord_Length = m->Chord_Length;
-    }
-    for (auto r = replaced_.rbegin(); r != replaced_.rend(); ++r) {
-      lists::Set_Element(r->At, r->Old);
-      r->Made->Release();
-    }
-    collapsed = true;
-    return path;
-  }
-  for (const Deletion& d : deletions_) Delete_Vertex(d.Predecessor, d.Gone, path);
   return path;
 }
 

@@ -41,15 +41,16 @@ public:
   void Finish(Path path, std::string& text) {
     // A path that stair removal would flatten to nothing (a thin stroke on
     // its own) keeps its pixel outline, so that its ink stays in the glyph.
-    bool collapsed = false;
+    const bool pixels = p_.Pixels || stairs::Collapses(path, Stair_Tolerance);
+    // A scan's ragged outline is smoothed instead, unless too small for it.
     bool smoothed = false;
-    if (!p_.Pixels && p_.Smoothing.Radius > 0.0 && !stairs::Collapses(path, Stair_Tolerance)) {
-      const glyphs::Path before = path;
+    if (!pixels && p_.Smoothing.Radius > 0.0) {
+      const Path before = path;
       path = smoother_.Smooth_Path(path, p_.Smoothing);
       smoothed = path != before;
     }
-    if (!p_.Pixels && !smoothed) path = stairs_.Remove(path, Stair_Tolerance, collapsed);
-    if (!p_.Pixels && !collapsed && !p_.Straight) {
+    if (!pixels && !smoothed) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
+    if (!pixels && !p_.Straight) {
       fitter_.Clear();
       for (const Real tolerance : Curve_Tolerances) {
         // A pass that could merge nothing is not walked.
@@ -66,7 +67,6 @@ private:
   const Parameters& p_;
   Vector offset_;
   Real factor_;
-  stairs::Stair_Remover stairs_;
   smoothing::Smoother smoother_;
   curves::Curve_Fitter fitter_;
 };

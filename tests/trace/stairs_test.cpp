@@ -169,7 +169,6 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
   std::uniform_int_distribution<int> kind(0, 4);
   std::uniform_int_distribution<int> step(-4, 4);
   std::uniform_int_distribution<int> size(1, 40);
-  stairs::Stair_Remover remover;
   for (int round = 0; round < 2000; ++round) {
     Vertices v;
     Vector at{0, 0};
@@ -195,17 +194,11 @@ TEST(Stairs, Random_Polygons_Follow_The_Rule) {
     // Collapses foretells the area of what the pass leaves.
     const bool collapsed = std::fabs(Area(v)) >= 1.0 && std::fabs(Area(expected)) < 0.25;
     EXPECT_EQ(stairs::Collapses(Polygon(v), 2.5), collapsed);
-    // The one-pass remover: the same outline, or the path untouched.
-    bool said = false;
-    const Path q = remover.Remove(Polygon(v), 2.5, said);
-    EXPECT_EQ(said, collapsed);
-    Expect_Vertices(Vertices_Of(q), collapsed ? v : expected);
     if (testing::Test::HasFailure()) break;
   }
 }
 
-TEST(Stairs, A_Path_Too_Long_For_Undo_Records_Is_Removed_The_Same) {
-  // Past the remover's record limit it tests first and removes after.
+TEST(Stairs, Long_Paths_Follow_The_Rule) {
   std::mt19937 random(9);
   std::uniform_int_distribution<int> step(-3, 3);
   Vertices v;
@@ -214,19 +207,15 @@ TEST(Stairs, A_Path_Too_Long_For_Undo_Records_Is_Removed_The_Same) {
     if (i % 2 == 0) at.X += step(random); else at.Y += step(random);
     v.push_back(at);
   }
-  stairs::Stair_Remover remover;
-  bool collapsed = true;
-  const Path p = remover.Remove(Polygon(v), 2.5, collapsed);
-  EXPECT_EQ(collapsed, stairs::Collapses(Polygon(v), 2.5));
-  EXPECT_FALSE(collapsed);
-  Expect_Vertices(Vertices_Of(p), Reference(v, 2.5));
-  // A bar two pixels thick with 70000 vertices on its long sides.
+  EXPECT_FALSE(stairs::Collapses(Polygon(v), 2.5));
+  Expect_Vertices(Vertices_Of(stairs::Remove_Path_Stairs(Polygon(v), 2.5)), Reference(v, 2.5));
+  // A bar two pixels thick with 70000 vertices on its long sides, three
+  // pixels apart: only its ends are short.
   Vertices bar;
   for (int i = 0; i <= 35000; ++i) bar.push_back({3.0 * i, 0});
   for (int i = 35000; i >= 0; --i) bar.push_back({3.0 * i, 2});
-  const Path q = remover.Remove(Polygon(bar), 2.5, collapsed);
-  EXPECT_EQ(collapsed, stairs::Collapses(Polygon(bar), 2.5));
-  Expect_Vertices(Vertices_Of(q), collapsed ? bar : Reference(bar, 2.5));
+  EXPECT_FALSE(stairs::Collapses(Polygon(bar), 2.5));
+  Expect_Vertices(Vertices_Of(stairs::Remove_Path_Stairs(Polygon(bar), 2.5)), Reference(bar, 2.5));
 }
 
 TEST(Stairs, Collapses_When_Stair_Removal_Would_Flatten_A_Path) {
