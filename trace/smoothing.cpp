@@ -32,14 +32,23 @@ std::int64_t Corner_Reach(Real radius) {
 
 glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) {
   if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return path;
+  const std::int64_t reach = Corner_Reach(settings.Radius);
+  const auto span = static_cast<std::int64_t>(std::ceil(std::min(3.0 * settings.Radius, 1e15)));
   // The middle of every unit of every edge: one sample per pixel of outline.
+  // Of a long edge only the ends, as far as an average or a turn there
+  // reaches: what lies between is on the same line and adds nothing but
+  // memory (an average across the gap moves along the line, never off it).
+  const std::int64_t end_samples = span + reach + 1;
   samples_.clear();
   Vector from = lists::Last_Element(path)->End_Point;
   for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
     const Vector to = lists::Element_Of(n)->End_Point;
     const Real length = std::fabs(to.X - from.X) + std::fabs(to.Y - from.Y);
     const Vector step{(to.X - from.X) / length, (to.Y - from.Y) / length};
-    for (Real j = 0.5; j < length; j += 1.0) {
+    const auto units = static_cast<std::int64_t>(length);
+    for (std::int64_t u = 0; u < units; ++u) {
+      if (u == end_samples && units > 2 * end_samples) u = units - end_samples;
+      const Real j = static_cast<Real>(u) + 0.5;
       samples_.push_back({from.X + step.X * j, from.Y + step.Y * j});
     }
     from = to;
@@ -56,7 +65,6 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   fit(averaged_);
   fit(turns_);
   if (samples_.capacity() > 4 * static_cast<std::size_t>(count) + 4096) samples_.shrink_to_fit();
-  const std::int64_t reach = Corner_Reach(settings.Radius);
   // Too small to have a shape of its own to smooth towards.
   if (count < 4 * reach) return path;
   const auto at = [count](std::int64_t i) {
@@ -81,8 +89,7 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     if (most) corners_.push_back(i);
   }
 
-  const std::int64_t radius = std::min<std::int64_t>(
-      static_cast<std::int64_t>(std::ceil(3.0 * settings.Radius)), (count - 1) / 2);
+  const std::int64_t radius = std::min(span, (count - 1) / 2);
   weights_.resize(static_cast<std::size_t>(radius) + 1);
   for (std::int64_t j = 0; j <= radius; ++j) {
     const Real d = static_cast<Real>(j) / settings.Radius;

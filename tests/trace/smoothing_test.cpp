@@ -46,16 +46,18 @@ glyphs::Path Smoothed(const std::string& pbm, smoothing::Real radius) {
 }
 
 TEST(Smoothing, A_Block_Keeps_Its_Straight_Sides_And_Its_Corners) {
-  // 30 x 20 pixels from (5, 5) to (35, 25), y upwards.
+  // 300 x 20 pixels from (5, 5) to (305, 25), y upwards: the long sides
+  // are sampled only at their ends.
   const std::string pbm =
-      pbm_art::Pbm(40, 30, [](int c, int r) { return c >= 5 && c < 35 && r >= 5 && r < 25; });
+      pbm_art::Pbm(310, 30, [](int c, int r) { return c >= 5 && c < 305 && r >= 5 && r < 25; });
   const std::vector<Vector> points = Points(Smoothed(pbm, 5.0));
   for (const Vector p : points) {
-    const double off = std::min({std::fabs(p.X - 5), std::fabs(p.X - 35), std::fabs(p.Y - 5),
+    const double off = std::min({std::fabs(p.X - 5), std::fabs(p.X - 305), std::fabs(p.Y - 5),
                                  std::fabs(p.Y - 25)});
     EXPECT_LT(off, 0.05) << p.X << " " << p.Y;
   }
-  for (const Vector corner : {Vector{5, 5}, Vector{5, 25}, Vector{35, 25}, Vector{35, 5}}) {
+  EXPECT_LT(points.size(), 120u);
+  for (const Vector corner : {Vector{5, 5}, Vector{5, 25}, Vector{305, 25}, Vector{305, 5}}) {
     double nearest = 1e9;
     for (const Vector p : points) nearest = std::min(nearest, std::hypot(p.X - corner.X, p.Y - corner.Y));
     EXPECT_LT(nearest, 0.75) << corner.X << " " << corner.Y;
