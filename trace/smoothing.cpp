@@ -37,9 +37,11 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   // The middle of every unit of every edge: one sample per pixel of outline.
   // Of a long edge only the ends, as far as an average or a turn there
   // reaches: what lies between is on the same line and adds nothing but
-  // memory (an average across the gap moves along the line, never off it).
+  // memory. No average reaches across the gap (it would pull the samples
+  // along the line, past the edge's ends).
   const std::int64_t end_samples = span + reach + 1;
   samples_.clear();
+  gaps_.clear();
   Vector from = lists::Last_Element(path)->End_Point;
   for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
     const Vector to = lists::Element_Of(n)->End_Point;
@@ -47,7 +49,10 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     const Vector step{(to.X - from.X) / length, (to.Y - from.Y) / length};
     const auto units = static_cast<std::int64_t>(length);
     for (std::int64_t u = 0; u < units; ++u) {
-      if (u == end_samples && units > 2 * end_samples) u = units - end_samples;
+      if (u == end_samples && units > 2 * end_samples) {
+        gaps_.push_back(static_cast<std::int64_t>(samples_.size()) - 1);
+        u = units - end_samples;
+      }
       const Real j = static_cast<Real>(u) + 0.5;
       samples_.push_back({from.X + step.X * j, from.Y + step.Y * j});
     }
@@ -95,17 +100,38 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     const Real d = static_cast<Real>(j) / settings.Radius;
     weights_[static_cast<std::size_t>(j)] = std::exp(-0.5 * d * d);
   }
-  // The samples from the first corner on, in a line with the outline's
-  // wrap copied before and after it, so that no window needs a modulo: the
-  // sample i (from the first corner) is line_[radius + i].
-  const std::int64_t first = corners_.empty() ? 0 : corners_.front();
+  // Where the windows stop: at corners, which stay where they are, and at
+  // the gaps of long edges (between a sample and the next). In order, the
+  // corner first where both fall on one sample.
+  stops_.clear();
+  for (std::size_t c = 0, g = 0; c < corners_.size() || g < gaps_.size();) {
+    if (g == gaps_.size() || (c < corners_.size() && corners_[c] <= gaps_[g])) {
+      stops_.push_back({corners_[c++], true});
+    } else {
+      stops_.push_back({gaps_[g++], false});
+    }
+  }
+  // The samples from the first stop on (from the sample after it, for a
+  // gap), in a line with the outline's wrap copied before and after it, so
+  // that no window needs a modulo: sample i from there is line_[radius + i].
+  // The first stop then closes the outline again: a corner as sample count,
+  // a gap after sample count - 1.
+  std::int64_t first = 0;
+  if (!stops_.empty()) {
+    const Stop anchor = stops_.front();
+    first = anchor.Corner ? anchor.At : anchor.At + 1;
+    for (Stop& stop : stops_) stop.At = static_cast<std::int64_t>(at(stop.At - first));
+    if (anchor.Corner) {
+      stops_.push_back({count, true});
+    } else {
+      stops_.erase(stops_.begin());
+      stops_.push_back({count - 1, false});
+    }
+  }
   line_.resize(static_cast<std::size_t>(count + 2 * radius + 1));
   for (std::int64_t i = -radius; i <= count + radius; ++i) {
     line_[static_cast<std::size_t>(radius + i)] = samples_[at(first + i)];
   }
-  for (std::int64_t& c : corners_) c -= first;
-  // The corners bound the windows; the first one closes the outline again.
-  if (!corners_.empty()) corners_.push_back(count);
   // The average of the line around sample I, from LO to HI.
   const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
     Real x = 0.0, y = 0.0, total = 0.0;
@@ -119,17 +145,24 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     return Vector{x / total, y / total};
   };
   // Calls USE (i, lo, hi, whether i is a corner) for every sample in order
-  // from the first corner, with the window no average reaches out of.
+  // from the first stop, with the window no average reaches out of.
   const auto each = [&](auto use) {
-    if (corners_.empty()) {
+    if (stops_.empty()) {
       for (std::int64_t i = 0; i < count; ++i) use(i, i - radius, i + radius, false);
       return;
     }
-    for (std::size_t c = 0; c + 1 < corners_.size(); ++c) {
-      const std::int64_t a = corners_[c];
-      const std::int64_t b = corners_[c + 1];
-      use(a, a, a, true);
-      for (std::int64_t i = a + 1; i < b; ++i) use(i, std::max(a, i - radius), std::min(b, i + radius), false);
+    std::int64_t left = 0;
+    std::size_t next = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+      for (; stops_[next].At < i; ++next) {
+        left = stops_[next].Corner ? stops_[next].At : stops_[next].At + 1;
+      }
+      if (stops_[next].Corner && stops_[next].At == i) {
+        use(i, i, i, true);
+        left = i;
+      } else {
+        use(i, std::max(left, i - radius), std::min(stops_[next].At, i + radius), false);
+      }
     }
   };
   // Twice over: what the first average took away is averaged and given

@@ -47,6 +47,12 @@ private:
   std::vector<Vector> averaged_;
   std::vector<Real> turns_;
   std::vector<std::int64_t> corners_;
+  std::vector<std::int64_t> gaps_;
+  struct Stop {
+    std::int64_t At;
+    bool Corner;
+  };
+  std::vector<Stop> stops_;
   std::vector<Real> weights_;
 };
 

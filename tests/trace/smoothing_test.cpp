@@ -46,18 +46,19 @@ glyphs::Path Smoothed(const std::string& pbm, smoothing::Real radius) {
 }
 
 TEST(Smoothing, A_Block_Keeps_Its_Straight_Sides_And_Its_Corners) {
-  // 300 x 20 pixels from (5, 5) to (305, 25), y upwards: the long sides
-  // are sampled only at their ends.
+  // 3000 x 20 pixels from (5, 5) to (3005, 25), y upwards: the long sides
+  // are sampled only at their ends, and nothing strays past them.
   const std::string pbm =
-      pbm_art::Pbm(310, 30, [](int c, int r) { return c >= 5 && c < 305 && r >= 5 && r < 25; });
+      pbm_art::Pbm(3010, 30, [](int c, int r) { return c >= 5 && c < 3005 && r >= 5 && r < 25; });
   const std::vector<Vector> points = Points(Smoothed(pbm, 5.0));
   for (const Vector p : points) {
-    const double off = std::min({std::fabs(p.X - 5), std::fabs(p.X - 305), std::fabs(p.Y - 5),
+    const double off = std::min({std::fabs(p.X - 5), std::fabs(p.X - 3005), std::fabs(p.Y - 5),
                                  std::fabs(p.Y - 25)});
     EXPECT_LT(off, 0.05) << p.X << " " << p.Y;
+    EXPECT_TRUE(p.X > 4.95 && p.X < 3005.05 && p.Y > 4.95 && p.Y < 25.05) << p.X << " " << p.Y;
   }
   EXPECT_LT(points.size(), 120u);
-  for (const Vector corner : {Vector{5, 5}, Vector{5, 25}, Vector{305, 25}, Vector{305, 5}}) {
+  for (const Vector corner : {Vector{5, 5}, Vector{5, 25}, Vector{3005, 25}, Vector{3005, 5}}) {
     double nearest = 1e9;
     for (const Vector p : points) nearest = std::min(nearest, std::hypot(p.X - corner.X, p.Y - corner.Y));
     EXPECT_LT(nearest, 0.75) << corner.X << " " << corner.Y;
