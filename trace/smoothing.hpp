@@ -10,12 +10,15 @@
 // outline turns by more than the corner angle within about the radius, the
 // sample that turns most is a corner: it stays where it is, and no average
 // reaches across it, so the corners of rests, flags and accidentals stay
-// sharp. The result replaces the path (which is released) by straight
-// segments through the averaged samples, in order from the first corner,
-// one every half radius and one at every corner. A radius of 0 or less, and
-// a path too short for the corner reach, leave the path alone (the same
-// handle is returned). Deterministic: the same path always gives the same
-// bytes.
+// sharp. A long straight edge is sampled only at its ends, as far as an
+// average or a turn reaches, and no average reaches across what is left
+// out: memory and work grow with the outline's corners, not its length.
+// The result replaces the path (which is released) by straight segments
+// through the averaged samples, in order from the first corner, one every
+// half radius and one at every corner. A radius of 0 or less, and a path
+// too short for the corner reach, leave the path alone (the same handle is
+// returned). Working memory: a few numbers per sample. Deterministic: the
+// same path always gives the same bytes.
 #pragma once
 
 #include <cstdint>
