@@ -12,7 +12,7 @@
 // reaches across it, so the corners of rests, flags and accidentals stay
 // sharp. A long straight edge is sampled only at its ends, as far as an
 // average or a turn reaches, and no average reaches across what is left
-// out: memory and work grow with the outline's corners, not its length.
+// out: memory and work do not grow with the length of straight edges.
 // The result replaces the path (which is released) by straight segments
 // through the averaged samples, in order from the first corner, one every
 // half radius and one at every corner. A radius of 0 or less, and a path
