@@ -7,7 +7,8 @@
 namespace pbm {
 
 Size Read_Header(pipes::Byte_Stream& stream) {
-  const pnm::Pnm_Header header = pnm::Read_Header(stream);
+  char ended_by;
+  const pnm::Pnm_Header header = pnm::Read_Header(stream, ended_by);
   if (header.Magic[0] != 'P' || header.Magic[1] != '4') {
     std::string message = "not a PBM file: expected \"P4\" but found \"";
     message += header.Magic[0];
@@ -15,6 +16,9 @@ Size Read_Header(pipes::Byte_Stream& stream) {
     message += '"';
     throw Expect_P4(message);
   }
+  // The format allows a comment there; taken as the one separator byte, it
+  // would shift the raster by the comment's length.
+  if (ended_by == '#') pnm::Skip_Comment(stream);
   return {header.Width, header.Height};
 }
 

@@ -1,7 +1,9 @@
 // pbm: the raw bitmap format P4 for the tracer.
 //
 // Read_Header reads a netpbm header and only then insists on the magic "P4"
-// (pbm::Expect_P4, "PBM.EXPECT_P4"). A Bit_Row holds one raster row and hands
+// (pbm::Expect_P4, "PBM.EXPECT_P4"). The raster begins after the one byte
+// that ends the height, or, when that byte is '#', after the line feed that
+// ends the comment it starts. A Bit_Row holds one raster row and hands
 // out its pixels one bit at a time, most significant bit first, 1 = black;
 // every row starts at a byte boundary, so the spare bits of its last byte are
 // never looked at. A raster cut short raises errors::End_Error.

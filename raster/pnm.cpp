@@ -30,13 +30,15 @@ Magic_Number Read_Magic(pipes::Byte_Stream& stream) {
   return magic;
 }
 
-std::int32_t Read_Number(pipes::Byte_Stream& stream) {
+void Skip_Comment(pipes::Byte_Stream& stream) {
+  while (Read_Character(stream) != '\n') {
+  }
+}
+
+std::int32_t Read_Number(pipes::Byte_Stream& stream, char& ended_by) {
   char c = Read_Character(stream);
   while (!Is_Digit(c)) {
-    if (c == '#') {
-      while (Read_Character(stream) != '\n') {
-      }
-    }
+    if (c == '#') Skip_Comment(stream);
     c = Read_Character(stream);
   }
   std::int64_t value = c - '0';
@@ -44,15 +46,26 @@ std::int32_t Read_Number(pipes::Byte_Stream& stream) {
     value = value * 10 + (c - '0');
     if (value > 2147483647) throw errors::Range_Error("header number above 2147483647");
   }
+  ended_by = c;
   return static_cast<std::int32_t>(value);
 }
 
-Pnm_Header Read_Header(pipes::Byte_Stream& stream) {
+std::int32_t Read_Number(pipes::Byte_Stream& stream) {
+  char ended_by;
+  return Read_Number(stream, ended_by);
+}
+
+Pnm_Header Read_Header(pipes::Byte_Stream& stream, char& ended_by) {
   Pnm_Header header;
   header.Magic = Read_Magic(stream);
   header.Width = Positive(Read_Number(stream), "width");
-  header.Height = Positive(Read_Number(stream), "height");
+  header.Height = Positive(Read_Number(stream, ended_by), "height");
   return header;
+}
+
+Pnm_Header Read_Header(pipes::Byte_Stream& stream) {
+  char ended_by;
+  return Read_Header(stream, ended_by);
 }
 
 Pnm_Header_With_Maxval Read_Header_With_Maxval(pipes::Byte_Stream& stream) {

@@ -33,7 +33,13 @@ struct Pnm_Header_With_Maxval {
 char Read_Character(pipes::Byte_Stream& stream);
 Magic_Number Read_Magic(pipes::Byte_Stream& stream);
 std::int32_t Read_Number(pipes::Byte_Stream& stream);
+// The same, and the character that ended the number in ENDED_BY.
+std::int32_t Read_Number(pipes::Byte_Stream& stream, char& ended_by);
+// Reads up to and including the next line feed.
+void Skip_Comment(pipes::Byte_Stream& stream);
 Pnm_Header Read_Header(pipes::Byte_Stream& stream);
+// The same, and the character that ended the height in ENDED_BY.
+Pnm_Header Read_Header(pipes::Byte_Stream& stream, char& ended_by);
 Pnm_Header_With_Maxval Read_Header_With_Maxval(pipes::Byte_Stream& stream);
 
 void Write_Magic(pipes::Byte_Stream& stream, const Magic_Number& magic);

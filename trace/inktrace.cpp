@@ -109,7 +109,12 @@ void Run(int argc, char** argv) {
     } else if (a == "-j" || a.rfind("--jobs=", 0) == 0) {
       std::string count;
       if (a == "-j") {
-        if (i + 1 > n - 3) break;
+        // The count would be the height: the last three are the parameters.
+        if (i + 1 > n - 3) {
+          messages::Show_Error("Option -j needs a count.");
+          messages::Show_Error("Try --help for more information.");
+          return;
+        }
         count = messages::Argument(++i);
       } else {
         count = a.substr(7);

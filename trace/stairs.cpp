@@ -93,6 +93,21 @@ bool Collapses(glyphs::Path path, Real tolerance) {
   return Flattened(before, after);
 }
 
+bool Is_Dot(glyphs::Path path, Real tolerance) {
+  if (lists::Is_Empty(path)) return false;
+  const Vector first = lists::Element_Of(lists::First_Node(path))->End_Point;
+  Vector low = first;
+  Vector high = first;
+  for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+    const Vector v = lists::Element_Of(n)->End_Point;
+    low = {std::fmin(low.X, v.X), std::fmin(low.Y, v.Y)};
+    high = {std::fmax(high.X, v.X), std::fmax(high.Y, v.Y)};
+    // Most paths are told from their first few vertices.
+    if (high.X - low.X > tolerance || high.Y - low.Y > tolerance) return false;
+  }
+  return true;
+}
+
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, Real tolerance) {
   if (lists::Is_Empty(path)) return path;
   // A straight segment whose vertex moves is moved itself (its chord to be

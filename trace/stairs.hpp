@@ -15,6 +15,10 @@
 // stairs after, two walks with constant memory; one pass that removes and
 // undoes what collapses was no faster on the benchmark page (and slower on
 // noise) and needs undo records as long as the path.
+//
+// Is_Dot tells whether a path is no wider and no higher than the tolerance
+// (a dot or a pinhole of one or two pixels each way): every edge of it is
+// short, and stair removal would leave a diamond of half its area.
 #pragma once
 
 #include "outline/glyphs.hpp"
@@ -24,5 +28,6 @@ namespace stairs {
 void Remove_Stairs(glyphs::Glyph g, real_numbers::Real tolerance);
 glyphs::Path Remove_Path_Stairs(glyphs::Path path, real_numbers::Real tolerance);
 bool Collapses(glyphs::Path path, real_numbers::Real tolerance);
+bool Is_Dot(glyphs::Path path, real_numbers::Real tolerance);
 
 }  // namespace stairs

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -11,13 +12,16 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "eps/eps.hpp"
+#include "front/errors.hpp"
 #include "front/storage.hpp"
 #include "outline/transforms.hpp"
+#include "text/digits_strings.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
 #include "trace/specks.hpp"
@@ -30,18 +34,59 @@ namespace {
 using glyphs::Path;
 using vectors::Vector;
 
+// Whether the points of one path's EPS block, as written (its moveto,
+// lineto and curveto numbers, not the debug markers), span an area: not all
+// on one point or one line. Points the rounding of the test puts off a line
+// count as spanning one.
+bool Spans_Area(std::string_view block) {
+  bool have_first = false;
+  bool have_second = false;
+  Vector first{};
+  Vector second{};
+  while (!block.empty()) {
+    const std::size_t end = block.find('\n');
+    std::string_view line = block.substr(0, end);
+    block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
+    const std::size_t last_blank = line.rfind(' ');
+    if (last_blank == std::string_view::npos || line.substr(last_blank + 1) == "rectfill") continue;
+    line = line.substr(0, last_blank);
+    while (!line.empty()) {
+      const std::size_t x_end = line.find(' ');
+      const std::size_t y_end = line.find(' ', x_end + 1);
+      const Vector q{digits_strings::Real_Value(line.substr(0, x_end)),
+                     digits_strings::Real_Value(line.substr(x_end + 1, y_end - x_end - 1))};
+      line.remove_prefix(y_end == std::string_view::npos ? line.size() : y_end + 1);
+      if (!have_first) {
+        first = q;
+        have_first = true;
+      } else if (!have_second) {
+        if (q.X != first.X || q.Y != first.Y) {
+          second = q;
+          have_second = true;
+        }
+      } else if ((second.X - first.X) * (q.Y - first.Y) != (second.Y - first.Y) * (q.X - first.X)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Everything a closed path goes through, with the curve fitter that one
-// thread keeps from path to path.
+// thread keeps from path to path. Until some path has been seen to span an
+// area as written, each is tested (see Trace).
 class Finisher {
 public:
-  Finisher(const Parameters& p, Vector offset, Real factor)
-      : p_(p), offset_(offset), factor_(factor) {}
+  Finisher(const Parameters& p, Vector offset, Real factor, std::atomic<bool>& area_seen)
+      : p_(p), offset_(offset), factor_(factor), area_seen_(area_seen) {}
 
   // Appends the path's EPS block to TEXT and releases the path.
   void Finish(Path path, std::string& text) {
-    // A path that stair removal would flatten to nothing (a thin stroke on
-    // its own) keeps its pixel outline, so that its ink stays in the glyph.
-    const bool pixels = p_.Pixels || stairs::Collapses(path, Stair_Tolerance);
+    // A path that stair removal would flatten to nothing or halve (a thin
+    // stroke on its own, a dot, a pinhole) keeps its pixel outline, so that
+    // its ink stays in the glyph.
+    const bool pixels = p_.Pixels || stairs::Is_Dot(path, Stair_Tolerance) ||
+                        stairs::Collapses(path, Stair_Tolerance);
     // A scan's ragged outline is smoothed instead, unless too small for it.
     bool smoothed = false;
     if (!pixels && p_.Smoothing.Radius > 0.0) {
@@ -59,14 +104,20 @@ public:
       }
     }
     transforms::Translate_And_Scale(path, offset_, factor_);
+    const std::size_t start = text.size();
     eps::Append_Path_Text(path, text, p_.Debug);
     glyphs::Release_Path(path);
+    if (!area_seen_.load(std::memory_order_relaxed) &&
+        Spans_Area(std::string_view(text).substr(start))) {
+      area_seen_.store(true, std::memory_order_relaxed);
+    }
   }
 
 private:
   const Parameters& p_;
   Vector offset_;
   Real factor_;
+  std::atomic<bool>& area_seen_;
   smoothing::Smoother smoother_;
   curves::Curve_Fitter fitter_;
 };
@@ -81,7 +132,7 @@ public:
   Workshop(const Parameters& p, std::ostream& output, vectors::Box frame, Vector offset,
            Real factor)
       : p_(p), output_(output), frame_(frame), offset_(offset), factor_(factor),
-        own_(p, offset, factor), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {
+        own_(p, offset, factor, area_seen_), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {
     workers_.reserve(static_cast<std::size_t>(workers_wanted_));
   }
 
@@ -107,13 +158,17 @@ public:
   }
 
   // After the last path: finishes and writes everything, then the closing
-  // lines (when there was a path).
+  // lines (when there was a path and the outline has an area).
   void Finish() {
     Drain();
-    if (paths_written_ > 0) {
-      eps::Write_Trailer(output_, p_.Debug);
-      Check_Output();
+    if (paths_written_ == 0) return;
+    // Every result is in: each path's test is seen here.
+    if (!area_seen_.load(std::memory_order_relaxed)) {
+      throw errors::Range_Error(
+          "staff height too large for the bitmap: no area is left at five decimals");
     }
+    eps::Write_Trailer(output_, p_.Debug);
+    Check_Output();
   }
 
   // After an error in the reading: writes what was closed before it.
@@ -244,7 +299,7 @@ private:
     // A worker that cannot set itself up takes no task: the others and the
     // reading thread do the work.
     try {
-      Finisher finisher(p_, offset_, factor_);
+      Finisher finisher(p_, offset_, factor_, area_seen_);
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
         idle_ += 1;
@@ -332,6 +387,8 @@ private:
   vectors::Box frame_;
   Vector offset_;
   Real factor_;
+  // Before own_, which refers to it.
+  std::atomic<bool> area_seen_{false};
   Finisher own_;
   const int workers_wanted_;
   bool workers_refused_ = false;

@@ -23,7 +23,10 @@
 // too large to write, ...) before anything is written; an error of path k
 // (a number too large to write, the lack of memory) after exactly the paths
 // before k, without the closing lines; a raster error after every path
-// closed before it. Nothing after the first error is written, and the paths
+// closed before it; and where every path as written (five decimals) is a
+// point or a line, errors::Range_Error "staff height too large for the
+// bitmap: ..." after all of them, without the closing lines: the glyph
+// would be blank. Nothing after the first error is written, and the paths
 // still queued are released. A failing OUTPUT stops the tracing at the first
 // write it refuses: Trace returns with Output_Failed set, and the paths
 // before it written (the caller reports the failure).

@@ -226,23 +226,26 @@ TEST(Inktrace, DebugMarksEveryVertexAndStrokes) {
 }
 
 TEST(Inktrace, StairsAndCurvesReworkTheOutline) {
-  // A lone pixel becomes the diamond through its edge midpoints; a 2 x 2
-  // square the diamond through its corners' neighbours.
-  const auto pixel = Trace({"-q", "-s", "400", "0", "1"}, pbm_art::Pbm({"#"}));
-  EXPECT_EQ(pixel.Out, Eps("0 0 1 1", {".5 0 moveto", "0 .5 lineto", ".5 1 lineto",
-                                       "1 .5 lineto", ".5 0 lineto"}));
+  // Each short edge becomes its midpoint, and the vertices at its ends go.
+  const auto bump = Trace({"-q", "-s", "400", "0", "3"}, pbm_art::Pbm({".#.", "###", "###"}));
+  EXPECT_EQ(bump.Out, Eps("0 0 3 3", {"3 1 moveto", "0 1 lineto", ".5 2 lineto", "1 2.5 lineto",
+                                      "1.5 3 lineto", "2 2.5 lineto", "2.5 2 lineto",
+                                      "3 1 lineto"}));
+  // The square's sides are not short, but its corners round into curves;
+  // the pinhole keeps its pixel outline.
   const auto ring = Trace({"-q", "400", "0", "3"}, Ring);
-  EXPECT_EQ(ring.Out, Eps("0 0 3 3", {".99999 1.5 moveto",
-                                      "1.33333 1 1.66666 .99999 1.99999 1.5 curveto",
-                                      "1.66666 1.99999 1.33333 2 .99999 1.5 curveto",
-                                      "3 0 moveto", ".5 -.49999 -.5 .49999 0 3 curveto",
+  EXPECT_EQ(ring.Out, Eps("0 0 3 3", {"1 1 moveto", "2 1 lineto", "2 2 lineto", "1 2 lineto",
+                                      "1 1 lineto", "3 0 moveto",
+                                      ".5 -.49999 -.5 .49999 0 3 curveto",
                                       "2.5 3.5 3.5 2.5 3 0 curveto"}));
 }
 
 TEST(Inktrace, CommentsInTheHeaderAreSkipped) {
-  // The comment hides the digits 12; the '#' right after a number ends it.
+  // The comment hides the digits 12; the '#' right after the width ends it;
+  // one right after the height starts a comment, the raster after it.
   const std::string pixel = std::string("\x80", 1);
-  for (const std::string& header : {std::string("P4\n# 12 x\n1 1\n"), std::string("P4 1#x\n1\n")}) {
+  for (const std::string& header : {std::string("P4\n# 12 x\n1 1\n"), std::string("P4 1#x\n1\n"),
+                                    std::string("P4 1 1#c\n")}) {
     const auto run = Trace({"-q", "-p", "400", "0", "1"}, header + pixel);
     EXPECT_EQ(run.Status, 0) << header;
     EXPECT_EQ(run.Out, Eps("0 0 1 1", {"1 0 moveto", "0 0 lineto", "0 1 lineto", "1 1 lineto",

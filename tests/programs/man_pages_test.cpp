@@ -1,7 +1,9 @@
-// The help texts and the man pages: the help is the golden text, the pages
-// (as configured into the build) render without warnings, carry the
-// project's version and document the options the programs really have, and
-// an install puts both programs and both pages in place.
+// The help texts, the man pages and the README: the help is the golden
+// text, the pages (as configured into the build, and as they are in the
+// source tree) render without warnings, carry the project's version and
+// document the options the programs really have, an install puts both
+// programs and both pages in place, and the README names every build
+// option.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,6 +70,36 @@ TEST(Man_Pages, Render_Without_Warnings) {
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.Status, 0);
   }
+}
+
+// Read with man -l from the source tree: no configure placeholder shows.
+TEST(Man_Pages, Read_Well_From_The_Source_Tree) {
+  const std::string groff = run_program::Find_Program("groff");
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.Name);
+    const std::string path = std::string(SOURCE_DIR) + "/man/" + page.Name + ".1";
+    const std::string text = run_program::Read_File(path);
+    EXPECT_EQ(text.find('@'), std::string::npos) << text.substr(0, text.find('\n'));
+    EXPECT_EQ(text.rfind(".TH ", 0), 0u);
+    if (groff.empty()) continue;
+    const auto result = Run_Program(groff, {"-man", "-ww", "-z", path}, "");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Status, 0);
+  }
+}
+
+TEST(Readme, Names_Every_Build_Option) {
+  const std::string lists = run_program::Read_File(std::string(SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string readme = run_program::Read_File(std::string(SOURCE_DIR) + "/README.md");
+  int options = 0;
+  for (std::size_t at = lists.find("\noption("); at != std::string::npos;
+       at = lists.find("\noption(", at + 1)) {
+    const std::size_t start = at + 8;
+    const std::string name = lists.substr(start, lists.find(' ', start) - start);
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name;
+    options += 1;
+  }
+  EXPECT_GE(options, 5);
 }
 
 TEST(Man_Pages, Have_The_Sections_In_Order) {

@@ -1,6 +1,7 @@
 // Strokes one or two pixels thick drawn on their own (staff lines, bars,
 // dots) through both programs: stair removal would flatten them to nothing,
-// so they keep their pixel outline and render with their ink.
+// or halve a dot, so they keep their pixel outline and render with their
+// ink.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,10 @@ TEST(Thin_Strokes, Keep_Their_Pixel_Outline_And_Their_Ink) {
       {"..........................", ".########################.", ".########################.",
        ".##....................##.", ".########################.", ".########################.",
        ".........................."},
+      // Dots of one and two pixels each way: stair removal would halve them,
+      // and the curves shrink them further.
+      {"..............", ".#..##..#..##.", "........#..##.", ".##...........",
+       ".#...#.....#..", ".....#....#...", ".............."},
   };
   for (const auto& art : strokes) {
     const std::string pbm = pbm_art::Pbm(art);
@@ -73,19 +78,8 @@ TEST(Thin_Strokes, Keep_Their_Pixel_Outline_And_Their_Ink) {
   }
 }
 
-TEST(Thin_Strokes, A_Dot_Keeps_Ink_Within_Its_Pixel) {
-  // One pixel: stair removal makes it a diamond, the curves a lens inside the
-  // pixel; none of it vanishes and none spills over.
-  const std::string eps = Trace({}, pbm_art::Pbm({"...", ".#.", "..."}));
-  const double ink = Ink(eps);
-  EXPECT_GT(ink, 0.4);
-  EXPECT_LE(ink, 1.0);
-  // The pixel spans 10 to 20 units both ways (y downwards from 0).
-  EXPECT_NE(eps.find("15 -20 moveto"), std::string::npos) << eps;
-}
-
 TEST(Thin_Strokes, A_Stem_On_A_Larger_Shape_Still_Thins) {
-  // Only a path that would lose its whole area is kept as pixels.
+  // Only a path that would lose its whole area, or a dot, is kept as pixels.
   std::vector<std::string> art(20, std::string(12, '.'));
   for (int r = 1; r < 19; ++r) art[r][8] = '#';
   for (int r = 12; r < 19; ++r) art[r].replace(1, 8, "########");

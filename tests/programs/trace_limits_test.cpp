@@ -8,26 +8,14 @@
 #include <vector>
 
 #include "support/run_program.hpp"
+#include "support/sanitizers.hpp"
 
 namespace {
 
 using run_program::Run_Program;
 
-// The sanitizers reserve far more address space than any limit here.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 TEST(Trace_Limits, A_Short_Address_Space_Gives_The_Bytes_Or_The_Storage_Error) {
-  if (Sanitized) GTEST_SKIP() << "the sanitizers need more address space than the limits allow";
+  if (sanitizers::Any) GTEST_SKIP() << "the sanitizers need more address space than the limits allow";
   const auto page = Run_Program(MAKE_BITMAP_PATH, {"page", "3000", "3000"}, "");
   ASSERT_EQ(page.Status, 0);
   const std::vector<std::string> parameters = {"100", "33.3", "-12.7"};

@@ -21,8 +21,12 @@ TEST(PBM, HeadersThatRead) {
       {"P4\n3 2\nR", 3, 2, 'R'},
       // Digits inside a comment are skipped; a carriage return does not end it.
       {"P4\n# 12 \r 7\n3 2\nR", 3, 2, 'R'},
-      // A '#' right after a number ends the number and starts no comment.
+      // A '#' right after the width ends it and starts no comment; one right
+      // after the height starts a comment, and the raster follows its line.
       {"P4 3#x\n2\nR", 3, 2, 'R'},
+      {"P4\n8 2#c\nR", 8, 2, 'R'},
+      {"P4 8 2#\nR", 8, 2, 'R'},
+      {"P4 8 2# 5 6\r\nR", 8, 2, 'R'},
       {"P4 garbage 3 and 2 R", 3, 2, 'R'},
       {"P4 2147483647 1 R", 2147483647, 1, 'R'},
   };
@@ -58,6 +62,9 @@ TEST(PBM, HeadersThatFail) {
   // The byte that ends the height must be there.
   EXPECT_EQ(error_of("P4 3 2"), "IO.END_ERROR : unexpected end of input");
   EXPECT_EQ(error_of("P4 3 # 2\n"), "IO.END_ERROR : unexpected end of input");
+  EXPECT_EQ(error_of("P4 3 2#c"), "IO.END_ERROR : unexpected end of input");
+  // The magic is tested before a comment after the height is read.
+  EXPECT_EQ(error_of("P5 1 1#"), "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P5\"");
 }
 
 TEST(PBM, RowsHandOutTheirBitsMostSignificantFirst) {

@@ -81,6 +81,11 @@ const std::vector<Case>& Inktrace_Cases() {
        "inktrace: Command line parameter -v can only be used alone." + try_help},
       {"help among the parameters", {"1", "--help", "2", "3"}, ring, 1,
        "inktrace: Command line parameter --help can only be used alone." + try_help},
+      // The count would be the height.
+      {"jobs option without room for its count", {"-q", "-j", "100", "1.5", "2.5"}, ring, 1,
+       "inktrace: Option -j needs a count." + try_help},
+      {"jobs option as the last argument", {"-j"}, ring, 1,
+       "inktrace: Too few command line arguments." + try_help},
       // "-x" is the height here, and text that is no number reads as 0.
       {"option word as the height", {"-x", "10", "20"}, ring, 1, bad_height},
       {"height 0", {"-q", "0", "3", "4"}, pixel, 1, bad_height},
@@ -92,6 +97,10 @@ const std::vector<Case>& Inktrace_Cases() {
       {"centre x of a thousand digits", {"-q", "40", Thousand_Digits, "4"}, pixel, 1, bad_center},
       {"centre y of minus four hundred digits", {"-q", "40", "3", std::string("-").append(400, '7')},
        pixel, 1, bad_center},
+      // Every coordinate would be written as 0: the glyph would vanish.
+      {"staff height too large for the bitmap", {"-q", "100000000", ".5", ".5"}, pixel, 1,
+       Raised("CHECKS.RANGE_ERROR",
+              "staff height too large for the bitmap: no area is left at five decimals")},
       // A centre that is no number is 0, a fine centre.
       {"centre abc and -", {"-q", "40", "abc", "-"}, pixel, 0, ""},
       {"standard output full", quiet, ring, 1, "inktrace: Error writing standard output.",

@@ -244,6 +244,26 @@ TEST(Stairs, Collapses_When_Stair_Removal_Would_Flatten_A_Path) {
   }
 }
 
+TEST(Stairs, Dots_Are_Paths_Within_The_Tolerance_Both_Ways) {
+  struct Case {
+    const char* name;
+    Vertices input;
+    bool dot;
+  } const cases[] = {
+      {"a pixel", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, true},
+      {"two pixels", {{5, 5}, {5, 7}, {6, 7}, {6, 5}}, true},
+      {"a 2 x 2 square", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, true},
+      {"a pinhole", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, true},
+      {"three pixels in an L", {{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}}, true},
+      {"a bar three long", {{0, 0}, {0, 3}, {1, 3}, {1, 0}}, false},
+      {"a 2 x 3 block", {{0, 0}, {0, 2}, {3, 2}, {3, 0}}, false},
+      {"no vertices", {}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stairs::Is_Dot(c.input.empty() ? nullptr : Polygon(c.input), 2.5), c.dot) << c.name;
+  }
+}
+
 TEST(Stairs, Moved_Vertices_Keep_Their_Segments_And_Are_Measured_Again) {
   // Stair removal moves the straight segments in place; a chord measured
   // before the move is measured again after it.

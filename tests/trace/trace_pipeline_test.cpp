@@ -36,7 +36,10 @@ using trace_pipeline::Parameters;
 std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   memory_streams::Memory_Stream input(pbm);
   auto finish = [&](glyphs::Path path) {
-    if (p.Pixels || stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) return path;
+    if (p.Pixels || stairs::Is_Dot(path, trace_pipeline::Stair_Tolerance) ||
+        stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) {
+      return path;
+    }
     const glyphs::Path pixels = path;
     path = smoothing::Smoother().Smooth_Path(path, p.Smoothing);
     if (path == pixels) path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
@@ -383,13 +386,21 @@ std::vector<Failing_Run> Failing_Runs() {
     p.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / (std::max(width, height) + 0.5));
     runs.push_back({"random, curves beyond the largest number", random, p});
   }
+  // A staff height so large that nothing is left at five decimals: the
+  // outline vanishes, which is found once every path is written.
+  for (const std::string& random : Random_Bitmaps(8)) {
+    Parameters p;
+    p.Staff_Height = 1e9;
+    p.Center_X = 1.5;
+    runs.push_back({"random, vanishing", random, p});
+  }
   // Cut at every 97th byte; paths close on every few rows.
   const std::string many = pbm_art::Pbm(200, 200, [](int c, int r) { return In_Squares(c, r, 200); });
   for (std::size_t keep = 9; keep < many.size(); keep += 97) {
     runs.push_back({"a cut raster", many.substr(0, keep), Parameters{}});
   }
-  // Output of about 170 kB.
-  for (const std::size_t limit : {std::size_t{0}, std::size_t{30000}, std::size_t{150000}}) {
+  // Output of about 140 kB.
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{30000}, std::size_t{100000}}) {
     runs.push_back({"an output that fails", many, Parameters{}, limit});
   }
   return runs;
@@ -449,10 +460,10 @@ TEST(Trace_Pipeline, A_Path_Error_Stops_At_That_Path) {
     movetos += 1;
   }
   EXPECT_EQ(movetos, 12);
-  // The issue's disc: the header and the square, 5640 bytes.
+  // The header and the square, kept as its pixel outline: 4416 bytes.
   const Streamed disc = Stream(runs[1].Pbm, runs[1].Options);
   EXPECT_EQ(disc.Error, "CHECKS.RANGE_ERROR");
-  EXPECT_EQ(disc.Text.size(), 5640u);
+  EXPECT_EQ(disc.Text.size(), 4416u);
   // The bounding box fails before anything is written.
   const Streamed header = Stream(runs[2].Pbm, runs[2].Options);
   EXPECT_EQ(header.Error, "CHECKS.RANGE_ERROR");
@@ -480,6 +491,29 @@ TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
             "-16.87901 -147.22432 -156.29471 .00739 -54.99999 70 curveto\n"
             "0 0 0 setrgbcolor\n"
             "fill\n");
+}
+
+TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
+  // A pixel at 100000000 pixels per staff height is 0.000004 units wide.
+  Parameters p;
+  p.Staff_Height = 1e8;
+  p.Center_X = 0.5;
+  p.Center_Y = 0.5;
+  for (const Parameters& q : With_Jobs(p)) {
+    const Streamed pixel = Stream(pbm_art::Pbm({"#"}), q);
+    EXPECT_EQ(pixel.Error, "CHECKS.RANGE_ERROR");
+    EXPECT_EQ(pixel.Message, "staff height too large for the bitmap: no area is left at five decimals");
+    EXPECT_EQ(pixel.Text.find("fill"), std::string::npos);
+  }
+  // One path with an area is enough: the dot vanishes, the block of 150 x 4
+  // pixels does not.
+  std::vector<std::string> art(6, std::string(200, '.'));
+  art[0][0] = '#';
+  for (int r = 2; r < 6; ++r) art[r].replace(50, 150, std::string(150, '#'));
+  const Streamed some = Stream(pbm_art::Pbm(art), p);
+  EXPECT_EQ(some.Error, "");
+  EXPECT_EQ(some.Text, Whole_Glyph(pbm_art::Pbm(art), p));
+  EXPECT_NE(some.Text.find("-0 -0 lineto\n-0 0 lineto\n"), std::string::npos) << some.Text;
 }
 
 // The program itself: the job count on the command line.
@@ -547,7 +581,7 @@ TEST(Trace_Pipeline, Failing_Runs_Of_The_Program_End_Alike_For_Every_Job_Count) 
       EXPECT_TRUE(run.Out == runs[0].Out) << run.Out.size() << " bytes, not " << runs[0].Out.size();
     }
     if (c.Stdout_Path.empty() && !c.Pipe) {
-      EXPECT_EQ(runs[0].Out.size(), 5640u);
+      EXPECT_EQ(runs[0].Out.size(), 4416u);
       EXPECT_EQ(runs[0].Err, "\nraised CHECKS.RANGE_ERROR : number too large to write\n");
     } else {
       const std::string failed = "inktrace: Error writing standard output.\n";
