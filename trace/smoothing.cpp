@@ -95,10 +95,13 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   }
 
   const std::int64_t radius = std::min(span, (count - 1) / 2);
-  weights_.resize(static_cast<std::size_t>(radius) + 1);
+  // The Gaussian from -radius to radius: weights_[radius + d] for the
+  // sample d away.
+  weights_.resize(static_cast<std::size_t>(2 * radius + 1));
   for (std::int64_t j = 0; j <= radius; ++j) {
     const Real d = static_cast<Real>(j) / settings.Radius;
-    weights_[static_cast<std::size_t>(j)] = std::exp(-0.5 * d * d);
+    weights_[static_cast<std::size_t>(radius + j)] = weights_[static_cast<std::size_t>(radius - j)] =
+        std::exp(-0.5 * d * d);
   }
   // Where the windows stop: at corners, which stay where they are, and at
   // the gaps of long edges (between a sample and the next). In order, the
@@ -136,11 +139,11 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   const auto window = [&](std::int64_t i, std::int64_t lo, std::int64_t hi) {
     Real x = 0.0, y = 0.0, total = 0.0;
     const Vector* s = &line_[static_cast<std::size_t>(radius + lo)];
-    for (std::int64_t j = lo; j <= hi; ++j, ++s) {
-      const Real w = weights_[static_cast<std::size_t>(j < i ? i - j : j - i)];
-      x += w * s->X;
-      y += w * s->Y;
-      total += w;
+    const Real* w = &weights_[static_cast<std::size_t>(radius + lo - i)];
+    for (std::int64_t j = lo; j <= hi; ++j, ++s, ++w) {
+      x += *w * s->X;
+      y += *w * s->Y;
+      total += *w;
     }
     return Vector{x / total, y / total};
   };

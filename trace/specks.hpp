@@ -19,4 +19,9 @@ namespace specks {
 // whatever its orientation; exact for whole coordinates.
 std::int64_t Enclosed_Area(glyphs::Path path);
 
+// Whether the pixel outline PATH encloses at most N square pixels. Each
+// vertex is a corner of a pixel inside, met at most once from each side, so
+// an outline of more than 4 N vertices is larger and is not walked.
+bool Is_Speck(glyphs::Path path, std::int64_t n);
+
 }  // namespace specks

@@ -435,7 +435,7 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
           },
           [&](Path path) {
             // Specks and holes too small for the drawing go as they close.
-            if (parameters.Specks > 0 && specks::Enclosed_Area(path) <= parameters.Specks) {
+            if (specks::Is_Speck(path, parameters.Specks)) {
               glyphs::Release_Path(path);
               return;
             }
