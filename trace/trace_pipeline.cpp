@@ -34,6 +34,14 @@ namespace {
 using glyphs::Path;
 using vectors::Vector;
 
+// The direction from A to B, its larger component of size 1: products of
+// such never overflow, as those of numbers near 1e308 would.
+Vector Direction(Vector a, Vector b) {
+  const Vector d{b.X - a.X, b.Y - a.Y};
+  const Real size = std::fmax(std::fabs(d.X), std::fabs(d.Y));
+  return {d.X / size, d.Y / size};
+}
+
 // Whether the points of one path's EPS block, as written (its moveto,
 // lineto and curveto numbers, not the debug markers), span an area: not all
 // on one point or one line. Points the rounding of the test puts off a line
@@ -42,7 +50,7 @@ bool Spans_Area(std::string_view block) {
   bool have_first = false;
   bool have_second = false;
   Vector first{};
-  Vector second{};
+  Vector line_direction{};
   while (!block.empty()) {
     const std::size_t end = block.find('\n');
     std::string_view line = block.substr(0, end);
@@ -61,11 +69,12 @@ bool Spans_Area(std::string_view block) {
         have_first = true;
       } else if (!have_second) {
         if (q.X != first.X || q.Y != first.Y) {
-          second = q;
+          line_direction = Direction(first, q);
           have_second = true;
         }
-      } else if ((second.X - first.X) * (q.Y - first.Y) != (second.Y - first.Y) * (q.X - first.X)) {
-        return true;
+      } else if (q.X != first.X || q.Y != first.Y) {
+        const Vector d = Direction(first, q);
+        if (line_direction.X * d.Y != line_direction.Y * d.X) return true;
       }
     }
   }

@@ -514,6 +514,13 @@ TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
   EXPECT_EQ(some.Error, "");
   EXPECT_EQ(some.Text, Whole_Glyph(pbm_art::Pbm(art), p));
   EXPECT_NE(some.Text.find("-0 -0 lineto\n-0 0 lineto\n"), std::string::npos) << some.Text;
+  // Coordinates near 1e308, whose products would overflow, span an area.
+  Parameters huge;
+  huge.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / 5.5);
+  const std::string blob = pbm_art::Pbm({".....", "#####", ".####", "..##."});
+  const Streamed large = Stream(blob, huge);
+  EXPECT_EQ(large.Error, "");
+  EXPECT_EQ(large.Text, Whole_Glyph(blob, huge));
 }
 
 // The program itself: the job count on the command line.
