@@ -8,6 +8,11 @@
 //   make_bitmap tile WIDTH HEIGHT GLYPH.pbm...
 //                                     the given P4 bitmaps, picked at random,
 //                                     laid out in rows like a sheet of symbols
+//   make_bitmap scan STAFF SEED STRENGTH GLYPH.pbm
+//                                     GLYPH.pbm, drawn for a staff height of
+//                                     STAFF pixels, as a scanner would give it:
+//                                     blurred, noisy and thresholded, with dust
+//                                     and pinholes; STRENGTH 1 is a typical scan
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -103,6 +108,88 @@ bool Read_Bitmap(const char* name, Bitmap& b) {
   return true;
 }
 
+// A scan of a clean bitmap. The damage scales with the staff height, as it
+// does with a scanner's resolution: the blur's radius and the largest speck
+// grow with it, the number of specks with the area in staff spaces.
+void Write_Scan(const Bitmap& clean, double staff, double strength, Random& random) {
+  const int w = clean.width, h = clean.height;
+  const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
+  std::vector<double> ink(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      ink[at(x, y)] = (clean.bits[y * clean.bytes + x / 8] >> (7 - x % 8)) & 1;
+    }
+  }
+  // The scanner's optics: a Gaussian blur, the outside white.
+  const double sigma = strength * staff / 250.0;
+  const int radius = static_cast<int>(std::ceil(3.0 * sigma));
+  std::vector<double> kernel(2 * radius + 1);
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    kernel[i + radius] = sigma > 0 ? std::exp(-0.5 * i * i / (sigma * sigma)) : (i == 0);
+    sum += kernel[i + radius];
+  }
+  for (double& k : kernel) k /= sum;
+  std::vector<double> across(ink.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double v = 0;
+      for (int i = -radius; i <= radius; ++i) {
+        if (x + i >= 0 && x + i < w) v += kernel[i + radius] * ink[at(x + i, y)];
+      }
+      across[at(x, y)] = v;
+    }
+  }
+  // Sensor noise, Gaussian (Box-Muller), then the threshold at half.
+  const double noise = 0.15 * strength;
+  std::vector<unsigned char> black(ink.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double v = 0;
+      for (int i = -radius; i <= radius; ++i) {
+        if (y + i >= 0 && y + i < h) v += kernel[i + radius] * across[at(x, y + i)];
+      }
+      const double u1 = 1.0 - random.Unit(), u2 = random.Unit();
+      v += noise * std::sqrt(-2.0 * std::log(u1)) * std::cos(6.28318530717959 * u2);
+      black[at(x, y)] = v >= 0.5;
+    }
+  }
+  // Dust on the glass and pinholes in worn ink: blobs of a few pixels grown
+  // at random from one, black anywhere, white inside the ink.
+  const double spaces = static_cast<double>(w) * h / (staff * staff / 16.0);
+  const int largest = std::max(2, static_cast<int>(std::lround(staff / 50.0 * strength)));
+  const auto blob = [&](bool colour, int count) {
+    for (int n = 0; n < count; ++n) {
+      int x = static_cast<int>(random.Next() % static_cast<std::uint64_t>(w));
+      int y = static_cast<int>(random.Next() % static_cast<std::uint64_t>(h));
+      // A pinhole needs ink to be in; a few tries, then it is left out.
+      for (int tries = 0; !colour && !black[at(x, y)] && tries < 50; ++tries) {
+        x = static_cast<int>(random.Next() % static_cast<std::uint64_t>(w));
+        y = static_cast<int>(random.Next() % static_cast<std::uint64_t>(h));
+      }
+      if (!colour && !black[at(x, y)]) continue;
+      const int area = 1 + static_cast<int>(random.Next() % static_cast<std::uint64_t>(largest));
+      for (int k = 0; k < area; ++k) {
+        black[at(x, y)] = colour;
+        const int step = static_cast<int>(random.Next() % 4);
+        x = std::clamp(x + (step == 0) - (step == 1), 0, w - 1);
+        y = std::clamp(y + (step == 2) - (step == 3), 0, h - 1);
+      }
+    }
+  };
+  blob(true, static_cast<int>(std::lround(1.5 * strength * spaces)));
+  blob(false, static_cast<int>(std::lround(0.5 * strength * spaces)));
+  std::printf("P4\n%d %d\n", w, h);
+  std::vector<unsigned char> row(clean.bytes);
+  for (int y = 0; y < h; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int x = 0; x < w; ++x) {
+      if (black[at(x, y)]) row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+    std::fwrite(row.data(), 1, row.size(), stdout);
+  }
+}
+
 // Lays the glyphs out band by band and writes each band as it is made, so
 // memory stays one row and the glyphs whatever the page size. Glyphs start on
 // whole bytes, which makes placing one a byte copy.
@@ -156,11 +243,26 @@ void Write_Tiles(int width, int height, const std::vector<Bitmap>& glyphs, Rando
 
 int main(int argc, char** argv) {
   const std::string kind = argc > 1 ? argv[1] : "";
-  if (argc < 4 || (argc != 4 && kind != "tile") || (kind == "tile" && argc < 5)) {
+  if (argc < 4 || (argc != 4 && kind != "tile" && kind != "scan") || (kind == "tile" && argc < 5) ||
+      (kind == "scan" && argc != 6)) {
     std::fprintf(stderr,
                  "usage: make_bitmap page|shape|checker|noise WIDTH HEIGHT\n"
-                 "       make_bitmap tile WIDTH HEIGHT GLYPH.pbm...\n");
+                 "       make_bitmap tile WIDTH HEIGHT GLYPH.pbm...\n"
+                 "       make_bitmap scan STAFF SEED STRENGTH GLYPH.pbm\n");
     return 1;
+  }
+  if (kind == "scan") {
+    const double staff = std::atof(argv[2]);
+    const double strength = std::atof(argv[4]);
+    Bitmap clean;
+    if (staff <= 0 || strength < 0 || !Read_Bitmap(argv[5], clean)) {
+      std::fprintf(stderr, "make_bitmap: scan: bad staff height, strength or bitmap\n");
+      return 1;
+    }
+    Random random{0x9E3779B97F4A7C15ull ^ (std::strtoull(argv[3], nullptr, 10) * 0xBF58476D1CE4E5B9ull)};
+    random.Next();
+    Write_Scan(clean, staff, strength, random);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   const int width = std::atoi(argv[2]);
   const int height = std::atoi(argv[3]);

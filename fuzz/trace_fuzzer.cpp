@@ -76,6 +76,9 @@ void Trace(const std::string& input) {
   p.Pixels = (mode & 1) != 0;
   p.Straight = (mode & 2) != 0;
   p.Debug = (mode & 4) != 0;
+  // One input in four drops specks, one in four smooths.
+  if ((mode & 32) != 0) p.Specks = static_cast<std::int64_t>(1 + mode / 128 % 5);
+  if ((mode & 64) != 0) p.Smoothing.Radius = 0.5 + static_cast<double>(mode / 128 % 4);
   // One input in four has an output that fails somewhere in its first
   // kilobytes, one in four numbers too large to write beyond 6 to 20 pixels
   // from the centre (in the header, or in some paths only).

@@ -1,6 +1,7 @@
 // inktrace: a PBM bitmap of one symbol on standard input, its fitted outline
 // as EPS on standard output.
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -14,15 +15,39 @@ using real_numbers::Real;
 
 constexpr int Most_Jobs = 1024;
 
-// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
-int Job_Count(const std::string& word) {
-  if (word.empty() || word.size() > 4) return 0;
-  int n = 0;
+// A whole number of at most 18 digits; false when the word is not one.
+bool Whole_Number(const std::string& word, std::int64_t& n) {
+  if (word.empty() || word.size() > 18) return false;
+  n = 0;
   for (const char c : word) {
-    if (c < '0' || c > '9') return 0;
+    if (c < '0' || c > '9') return false;
     n = n * 10 + (c - '0');
   }
-  return n <= Most_Jobs ? n : 0;
+  return true;
+}
+
+// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
+int Job_Count(const std::string& word) {
+  std::int64_t n = 0;
+  return word.size() <= 4 && Whole_Number(word, n) && n <= Most_Jobs ? static_cast<int>(n) : 0;
+}
+
+// Digits with at most one point among or before them, from 0 to MOST;
+// false when the word is not such a number.
+bool Amount(const std::string& word, Real most, Real& value) {
+  int digits = 0, points = 0;
+  for (const char c : word) {
+    if (c == '.') {
+      points += 1;
+    } else if (c >= '0' && c <= '9') {
+      digits += 1;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || points > 1) return false;
+  value = digits_strings::Real_Value(word);
+  return value <= most;
 }
 
 void Run(int argc, char** argv) {
@@ -38,6 +63,10 @@ void Run(int argc, char** argv) {
       "-s, --straight  Don't create cubic bezier curves.",
       "-d, --debug     Add debugging markers in EPS output.",
       "-j, --jobs=N    Use N threads (default: every processor available).",
+      "--scan          Clean up a scan: specks and smoothing for its height.",
+      "--specks=N      Drop specks and fill holes of at most N pixels.",
+      "--smooth=R      Smooth ragged edges over R pixels (0: don't).",
+      "--corners=D     Keep turns sharper than D degrees as corners.",
   };
   const messages::Command_Line_Status status = messages::Handle_Standard_Options(
       argc, argv, "inktrace", "<height> <cx> <cy>", description, parameters, options);
@@ -45,6 +74,8 @@ void Run(int argc, char** argv) {
 
   trace_pipeline::Parameters p;
   p.Jobs = trace_pipeline::Available_Jobs();
+  // --scan chooses what the options below it leave unsaid.
+  bool scan = false, specks_given = false, smoothing_given = false;
   const int n = messages::Argument_Count();
   int i = status.First_Argument;
   for (; i <= n - 3; ++i) {
@@ -56,6 +87,25 @@ void Run(int argc, char** argv) {
       p.Straight = true;
     } else if (a == "-d" || a == "--debug") {
       p.Debug = true;
+    } else if (a == "--scan") {
+      scan = true;
+    } else if (a.rfind("--specks=", 0) == 0) {
+      if (!Whole_Number(a.substr(9), p.Specks)) {
+        messages::Show_Error("Specks must be a whole number of pixels, 0 or more.");
+        return;
+      }
+      specks_given = true;
+    } else if (a.rfind("--smooth=", 0) == 0) {
+      if (!Amount(a.substr(9), trace_pipeline::Most_Smoothing, p.Smoothing.Radius)) {
+        messages::Show_Error("Smoothing must be a number of pixels from 0 to 100.");
+        return;
+      }
+      smoothing_given = true;
+    } else if (a.rfind("--corners=", 0) == 0) {
+      if (!Amount(a.substr(10), 180.0, p.Smoothing.Corner_Degrees)) {
+        messages::Show_Error("Corners must be a number of degrees from 0 to 180.");
+        return;
+      }
     } else if (a == "-j" || a.rfind("--jobs=", 0) == 0) {
       std::string count;
       if (a == "-j") {
@@ -97,6 +147,12 @@ void Run(int argc, char** argv) {
     return;
   }
 
+  if (scan) {
+    const trace_pipeline::Parameters preset = trace_pipeline::Scan_Preset(p.Staff_Height);
+    if (!specks_given) p.Specks = preset.Specks;
+    if (!smoothing_given) p.Smoothing.Radius = preset.Smoothing.Radius;
+  }
+
   messages::Show_Progress("reading PBM from standard input");
   // Each path is finished and written as soon as it closes.
   const trace_pipeline::Traced traced =
@@ -106,6 +162,8 @@ void Run(int argc, char** argv) {
     messages::Set_Exit_Status(1);
     return;
   }
+  if (p.Specks > 0) messages::Show_Progress("removing specks and holes");
+  if (!p.Pixels && p.Smoothing.Radius > 0.0) messages::Show_Progress("smoothing ragged edges");
   if (!p.Pixels) {
     messages::Show_Progress("removing pixel stairs");
     if (!p.Straight) messages::Show_Progress("making cubic bezier curves");

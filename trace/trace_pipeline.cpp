@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include "text/digits_strings.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
+#include "trace/specks.hpp"
 #include "trace/stairs.hpp"
 
 namespace trace_pipeline {
@@ -94,7 +96,14 @@ public:
     // its ink stays in the glyph.
     const bool pixels = p_.Pixels || stairs::Is_Dot(path, Stair_Tolerance) ||
                         stairs::Collapses(path, Stair_Tolerance);
-    if (!pixels) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
+    // A scan's ragged outline is smoothed instead, unless too small for it.
+    bool smoothed = false;
+    if (!pixels && p_.Smoothing.Radius > 0.0) {
+      const Path before = path;
+      path = smoother_.Smooth_Path(path, p_.Smoothing);
+      smoothed = path != before;
+    }
+    if (!pixels && !smoothed) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
     if (!pixels && !p_.Straight) {
       fitter_.Clear();
       for (const Real tolerance : Curve_Tolerances) {
@@ -118,6 +127,7 @@ private:
   Vector offset_;
   Real factor_;
   std::atomic<bool>& area_seen_;
+  smoothing::Smoother smoother_;
   curves::Curve_Fitter fitter_;
 };
 
@@ -432,7 +442,14 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
             workshop = std::make_unique<Workshop>(parameters, output, glyphs::Frame(frame),
                                                   offset, factor);
           },
-          [&](Path path) { workshop->Closed(path); },
+          [&](Path path) {
+            // Specks and holes too small for the drawing go as they close.
+            if (specks::Is_Speck(path, parameters.Specks)) {
+              glyphs::Release_Path(path);
+              return;
+            }
+            workshop->Closed(path);
+          },
           parameters.Jobs > 1 ? read_pbm::Rows::Read_Ahead : read_pbm::Rows::Read_Here);
     } catch (const Output_Failed&) {
       throw;
@@ -448,6 +465,14 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
   }
   if (workshop) traced.Paths = workshop->Paths_Written();
   return traced;
+}
+
+Parameters Scan_Preset(Real staff_height) {
+  Parameters p;
+  const Real staff = std::fabs(staff_height);
+  p.Specks = std::llround(std::min(2.0 + staff * staff / 16000.0, 1e15));
+  p.Smoothing.Radius = std::min(staff / 60.0, Most_Smoothing);
+  return p;
 }
 
 int Available_Jobs() {

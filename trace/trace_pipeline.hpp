@@ -38,6 +38,7 @@
 
 #include "outline/glyphs.hpp"
 #include "text/pipes.hpp"
+#include "trace/smoothing.hpp"
 
 namespace trace_pipeline {
 
@@ -58,6 +59,11 @@ struct Parameters {
   bool Straight = false;
   // Red outlines, vertex markers, stroked.
   bool Debug = false;
+  // Paths that enclose at most this many square pixels are dropped: black
+  // specks, and white holes, which are filled.
+  std::int64_t Specks = 0;
+  // Ragged edges made smooth before the curves (a radius of 0: not).
+  smoothing::Settings Smoothing;
   // Threads that rework paths, the calling one included; 1 starts none.
   int Jobs = 1;
   // How the work is handed to the workers; the output never depends on it.
@@ -71,6 +77,14 @@ struct Parameters {
     std::size_t Most_In_Flight = 4;
   } Hand_Over;
 };
+
+// The cleaning a scan of STAFF_HEIGHT pixels per staff height needs: the
+// damage of a scan grows with its resolution. Specks of 2 + STAFF^2 / 16000
+// pixels (the sensor's noise, and dust, whose area grows with the square of
+// the resolution: 3 pixels at 100, 12 at 400), a smoothing over STAFF / 60
+// pixels (edges ragged by the blur, which grows with the resolution).
+inline constexpr Real Most_Smoothing = 100.0;
+Parameters Scan_Preset(Real staff_height);
 
 struct Traced {
   // Paths written; on success every path of the bitmap (0: no black pixel).

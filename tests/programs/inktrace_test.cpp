@@ -35,6 +35,8 @@ TEST(Inktrace, ProgressLinesFollowTheOptions) {
   const std::string read = "reading PBM from standard input";
   const std::string stairs = "removing pixel stairs";
   const std::string curves = "making cubic bezier curves";
+  const std::string specks = "removing specks and holes";
+  const std::string smooth = "smoothing ragged edges";
   const std::vector<std::string> tail = {"translating to center", "scaling to interline space",
                                          "writing EPS to standard output", "finished successfully"};
   auto with = [&](std::vector<std::string> head) {
@@ -50,6 +52,9 @@ TEST(Inktrace, ProgressLinesFollowTheOptions) {
       {{"--straight"}, with({read, stairs})},
       {{"-p"}, with({read})},
       {{"-p", "-s", "-p"}, with({read})},
+      {{"--specks=2"}, with({read, specks, stairs, curves})},
+      {{"--smooth=1", "-s"}, with({read, smooth, stairs})},
+      {{"--specks=1", "--smooth=1", "-p"}, with({read, specks})},
       {{"-q"}, ""},
       {{"--quiet", "-d"}, ""},
   };
@@ -100,6 +105,54 @@ TEST(Inktrace, ErrorsAreReportedInTheirForm) {
     EXPECT_EQ(run.Out, "") << c.name;
     EXPECT_EQ(run.Err, c.err) << c.name;
   }
+}
+
+TEST(Inktrace, ScanOptionsAreChecked) {
+  struct Case {
+    const char* option;
+    const char* err;
+  } cases[] = {
+      {"--specks=-1", "Specks must be a whole number of pixels, 0 or more."},
+      {"--specks=", "Specks must be a whole number of pixels, 0 or more."},
+      {"--specks=abc", "Specks must be a whole number of pixels, 0 or more."},
+      {"--specks=2.5", "Specks must be a whole number of pixels, 0 or more."},
+      {"--specks=1234567890123456789", "Specks must be a whole number of pixels, 0 or more."},
+      {"--smooth=-2", "Smoothing must be a number of pixels from 0 to 100."},
+      {"--smooth=x", "Smoothing must be a number of pixels from 0 to 100."},
+      {"--smooth=.", "Smoothing must be a number of pixels from 0 to 100."},
+      {"--smooth=1.2.3", "Smoothing must be a number of pixels from 0 to 100."},
+      {"--smooth=100.5", "Smoothing must be a number of pixels from 0 to 100."},
+      {"--corners=181", "Corners must be a number of degrees from 0 to 180."},
+      {"--corners=", "Corners must be a number of degrees from 0 to 180."},
+  };
+  for (const Case& c : cases) {
+    const auto run = Trace({c.option, "400", "0", "3"}, Ring);
+    EXPECT_EQ(run.Status, 1) << c.option;
+    EXPECT_EQ(run.Out, "") << c.option;
+    EXPECT_EQ(run.Err, std::string("inktrace: ") + c.err + "\n") << c.option;
+  }
+}
+
+TEST(Inktrace, ScanChoosesWhatTheOptionsLeaveUnsaid) {
+  // A disc with a ragged rim and dust about it, at a staff height of 120:
+  // --scan means specks of 3 pixels and a smoothing of 2.
+  const std::string scan = pbm_art::Pbm(60, 60, [](int c, int r) {
+    const int d = (c - 30) * (c - 30) + (r - 30) * (r - 30);
+    return d <= 400 + ((c * 7 + r * 13) % 5) * 20 || (c % 17 == 3 && r % 19 == 2);
+  });
+  const auto out = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), "-q");
+    options.insert(options.end(), {"120", "30", "30"});
+    const auto run = Trace(options, scan);
+    EXPECT_EQ(run.Status, 0) << options[1];
+    return run.Out;
+  };
+  const std::string plain = out({});
+  EXPECT_EQ(out({"--scan"}), out({"--specks=3", "--smooth=2"}));
+  EXPECT_EQ(out({"--specks=0", "--scan", "--smooth=0"}), plain);
+  EXPECT_EQ(out({"--scan", "--smooth=0"}), out({"--specks=3"}));
+  EXPECT_EQ(out({"--scan", "--corners=90"}), out({"--specks=3", "--smooth=2", "--corners=90"}));
+  EXPECT_NE(out({"--scan"}), plain);
 }
 
 TEST(Inktrace, VersionGoesToStandardOutput) {

@@ -23,13 +23,16 @@
 #include "text/memory_streams.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
+#include "trace/smoothing.hpp"
+#include "trace/specks.hpp"
 #include "trace/stairs.hpp"
 
 namespace {
 
 using trace_pipeline::Parameters;
 
-// The replaced pipeline, with a fresh curve fitter for every path.
+// The replaced pipeline, with a fresh curve fitter for every path; specks
+// dropped as they close, the rest reworked once the glyph is whole.
 std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   memory_streams::Memory_Stream input(pbm);
   auto finish = [&](glyphs::Path path) {
@@ -37,7 +40,9 @@ std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
         stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) {
       return path;
     }
-    path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
+    const glyphs::Path pixels = path;
+    path = smoothing::Smoother().Smooth_Path(path, p.Smoothing);
+    if (path == pixels) path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
     if (p.Straight) return path;
     curves::Curve_Fitter fitter;
     for (const double tolerance : trace_pipeline::Curve_Tolerances) {
@@ -45,7 +50,14 @@ std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
     }
     return path;
   };
-  const glyphs::Glyph g = read_pbm::Read_PBM(input, finish);
+  const glyphs::Glyph g = glyphs::New_Glyph();
+  std::vector<glyphs::Path> closed;
+  read_pbm::Trace_Paths(
+      input, [&](pbm::Size size) { glyphs::Set_Frame(g, 0, 0, size.Width, size.Height); },
+      [&](glyphs::Path path) {
+        if (p.Specks == 0 || specks::Enclosed_Area(path) > p.Specks) closed.push_back(path);
+      });
+  for (const glyphs::Path path : closed) glyphs::Add_Path(g, finish(path));
   if (lists::Length(glyphs::Paths(g)) == 0) return "";
   transforms::Translate(g, {-p.Center_X, p.Center_Y - glyphs::Height(g)});
   transforms::Scale(g, glyphs::Units_Per_Staff_Height / p.Staff_Height);
@@ -146,17 +158,21 @@ std::vector<std::string> Drawn_Bitmaps() {
   };
 }
 
-// The option sets: none, -p, -s, -d; with a centre and height that make
-// fractional coordinates.
+// The option sets: none, -p, -s, -d, specks, smoothing with and without
+// curves; with a centre and height that make fractional coordinates.
 std::vector<Parameters> Option_Sets() {
   Parameters plain;
   plain.Staff_Height = 37.0;
   plain.Center_X = 1.5;
   plain.Center_Y = 7.25;
-  std::vector<Parameters> sets(4, plain);
+  std::vector<Parameters> sets(7, plain);
   sets[1].Pixels = true;
   sets[2].Straight = true;
   sets[3].Debug = true;
+  sets[4].Specks = 3;
+  sets[5].Specks = sets[6].Specks = 2;
+  sets[5].Smoothing.Radius = sets[6].Smoothing.Radius = 1.5;
+  sets[6].Straight = true;
   return sets;
 }
 
@@ -210,11 +226,12 @@ TEST_P(Trace_Pipeline_Options, Random_Bitmaps_Give_The_Whole_Glyph_Bytes) {
 }
 
 std::string Option_Name(const testing::TestParamInfo<int>& info) {
-  const char* const names[] = {"Plain", "Pixels", "Straight", "Debug"};
+  const char* const names[] = {"Plain",  "Pixels",   "Straight",         "Debug",
+                               "Specks", "Smoothed", "Smoothed_Straight"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(0, 4), Option_Name);
+INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(0, 7), Option_Name);
 
 TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   // Smaller than the benchmark's, the same generators. Noise reuses one
