@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "front/jobs.hpp"
 #include "front/messages.hpp"
 #include "text/digits_strings.hpp"
 #include "trace/trace_pipeline.hpp"
@@ -11,19 +12,6 @@
 namespace {
 
 using real_numbers::Real;
-
-constexpr int Most_Jobs = 1024;
-
-// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
-int Job_Count(const std::string& word) {
-  if (word.empty() || word.size() > 4) return 0;
-  int n = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n <= Most_Jobs ? n : 0;
-}
 
 void Run(int argc, char** argv) {
   const messages::Text_Lines description = {
@@ -44,7 +32,7 @@ void Run(int argc, char** argv) {
   if (status.Stop) return;
 
   trace_pipeline::Parameters p;
-  p.Jobs = trace_pipeline::Available_Jobs();
+  p.Jobs = jobs::Available_Jobs();
   const int n = messages::Argument_Count();
   int i = status.First_Argument;
   for (; i <= n - 3; ++i) {
@@ -56,19 +44,10 @@ void Run(int argc, char** argv) {
       p.Straight = true;
     } else if (a == "-d" || a == "--debug") {
       p.Debug = true;
-    } else if (a == "-j" || a.rfind("--jobs=", 0) == 0) {
-      std::string count;
-      if (a == "-j") {
-        if (i + 1 > n - 3) break;
-        count = messages::Argument(++i);
-      } else {
-        count = a.substr(7);
-      }
-      p.Jobs = Job_Count(count);
-      if (p.Jobs == 0) {
-        messages::Show_Error("Jobs must be a whole number from 1 to 1024.");
-        return;
-      }
+    } else if (const jobs::Option_Status s = jobs::Read_Option(i, n - 3, p.Jobs);
+               s != jobs::Option_Status::Not_This_Option) {
+      if (s == jobs::Option_Status::No_Count) break;
+      if (s == jobs::Option_Status::Refused) return;
     } else {
       messages::Report_Invalid_Option(i);
       return;

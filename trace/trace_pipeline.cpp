@@ -1,7 +1,5 @@
 #include "trace/trace_pipeline.hpp"
 
-#include <sched.h>
-
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -323,14 +321,6 @@ std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parame
     // The caller reports the failed stream.
   }
   return paths;
-}
-
-int Available_Jobs() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
 }
 
 }  // namespace trace_pipeline

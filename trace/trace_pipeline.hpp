@@ -64,7 +64,4 @@ struct Parameters {
 // Returns the number of paths written.
 std::int64_t Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters);
 
-// The processors this process may run on (at least 1).
-int Available_Jobs();
-
 }  // namespace trace_pipeline
