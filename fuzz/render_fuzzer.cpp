@@ -4,7 +4,6 @@
 // else (another exception, a crash, a sanitizer report) is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
 #include <string>
 
 #include "fuzz/fuzz_input.hpp"
@@ -15,7 +14,7 @@
 namespace {
 
 void Render(const std::string& input) {
-  std::istringstream text(input);
+  memory_streams::Memory_Stream text(input);
   const parsers::Owned_Parser parser(parsers::Open_Stream(text));
   render_pipeline::Parameters parameters;
   parameters.Staff_Height = 40.0;
