@@ -11,6 +11,7 @@
 #include "front/messages.hpp"
 #include "outline/cubics.hpp"
 #include "outline/lists.hpp"
+#include "outline/packed_outlines.hpp"
 #include "outline/straights.hpp"
 #include "text/digits_strings.hpp"
 #include "text/number_strings.hpp"
@@ -99,37 +100,26 @@ namespace eps {
 
 namespace {
 
+using packed_outlines::Packed_Outline;
 using real_numbers::Real;
 using vectors::Vector;
 
 // Blank, tab and carriage return: files edited elsewhere end lines with one.
 constexpr std::string_view Blanks = " \t\r";
 
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The number form the writer uses: an optional "-", digits, an optional "."
-// and digits, at least one digit in all.
-bool Is_Number(std::string_view token) {
-  std::size_t i = 0;
-  if (i < token.size() && token[i] == '-') ++i;
-  int digits = 0;
-  while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
-  if (i < token.size() && token[i] == '.') {
-    ++i;
-    while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
-  }
-  return i == token.size() && digits > 0;
+bool Could_Be_Number(std::string_view word) {
+  return !word.empty() && (word[0] == '-' || word[0] == '.' || Is_Digit(word[0]));
 }
 
-bool Could_Be_Number(std::string_view token) {
-  return !token.empty() && (token[0] == '-' || token[0] == '.' || Is_Digit(token[0]));
-}
-
-// A token as a diagnostic shows it: a long one is cut short.
-std::string Shown(std::string_view token) {
+// A word as a diagnostic shows it: a long one is cut short.
+std::string Shown(std::string_view word) {
   constexpr std::size_t most = 40;
-  if (token.size() <= most) return std::string(token);
-  return std::string(token.substr(0, most)) + "...";
+  if (word.size() <= most) return std::string(word);
+  return std::string(word.substr(0, most)) + "...";
 }
 
 enum class Kind { Move, Line, Curve, Passed_Over, Paint };
@@ -153,32 +143,20 @@ const Operator* Find(std::string_view name) {
   return nullptr;
 }
 
-class Glyph_Reader {
+class Outline_Reader {
 public:
-  explicit Glyph_Reader(parsers::Parser p) : p_(p), glyph_(glyphs::New_Glyph()) {}
+  explicit Outline_Reader(parsers::Parser p) : p_(p) {}
 
-  glyphs::Glyph Read() {
-    bool more = parsers::Next_Line(p_);
-    // Not even a header: nothing says this is a glyph.
-    if (!more && p_->Line_Number == 0) throw errors::End_Error();
-    while (more && parsers::Looking_At(p_, "%")) {
-      messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
-      if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
-      more = parsers::Next_Line(p_);
-    }
-    bool ended = false;
-    while (more && !ended) {
-      ended = Read_Line();
-      if (!ended) more = parsers::Next_Line(p_);
-    }
-    // A cut file must not pass for a glyph with fewer paths.
-    if (!ended && (open_ || glyphs::Paths(glyph_) != nullptr)) {
-      throw errors::End_Error("unexpected end of input before fill or stroke");
-    }
-    Finish_Path();
-    glyphs::Set_Frame(glyph_, low_.X, low_.Y, high_.X, high_.Y);
-    return glyph_;
-  }
+  Packed_Outline Read();
+
+  // The numbers of the operator being read, and where the first one began.
+  Real Numbers[6] = {};
+  std::size_t Count = 0;
+  std::int32_t First_Number_Column = 0;
+
+  // Carries out OP on the numbers read; true for the painting operators.
+  bool Apply(const Operator& op, std::int32_t column);
+  [[noreturn]] void Fail(std::int32_t column, const std::string& message);
 
 private:
   // The next word of the line and the column it starts in; false at the end
@@ -199,9 +177,8 @@ private:
     std::string word;
     std::int32_t column = 0;
     while (Next_Word(word, column)) {
-      if (count == 4 || !Is_Number(word)) return;
-      values[count++] = digits_strings::Real_Value(word);
-      if (!std::isfinite(values[count - 1])) return;
+      if (count == 4 || !digits_strings::Plain_Decimal(word, values[count])) return;
+      if (!std::isfinite(values[count++])) return;
     }
     if (count != 4) return;
     // Comments come before any path, so the box is the frame's start. Its
@@ -212,86 +189,23 @@ private:
     high_ = {std::max(values[0], values[2]), std::max(values[1], values[3])};
   }
 
-  // One line of path operators; true when it ends the reading.
-  bool Read_Line() {
-    std::size_t count = 0;
-    std::int32_t first_number_column = 0;
-    std::string word;
-    std::int32_t column = 0;
-    while (Next_Word(word, column)) {
-      if (Could_Be_Number(word)) {
-        if (!Is_Number(word)) Fail(column, "malformed number \"" + Shown(word) + "\"");
-        const Real value = digits_strings::Real_Value(word);
-        if (!std::isfinite(value)) Fail(column, "number out of range");
-        if (count == 6) Fail(column, "too many numbers before an operator");
-        if (count == 0) first_number_column = column;
-        numbers_[count++] = value;
-        continue;
-      }
-      const Operator* op = Find(word);
-      if (op == nullptr) Fail(column, "unknown operator \"" + Shown(word) + "\"");
-      if (count != op->Operands) {
-        Fail(column, std::string(op->Name) + " needs " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
-                         " numbers, found " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(count)));
-      }
-      if (Apply(*op, column)) return true;
-      count = 0;
-    }
-    if (count != 0) Fail(first_number_column, "numbers without an operator");
-    return false;
-  }
-
-  // Carries out OP on the numbers read; true for the painting operators.
-  bool Apply(const Operator& op, std::int32_t column) {
-    const Real* n = numbers_;
-    switch (op.What) {
-      case Kind::Move:
-        Finish_Path();
-        start_ = {n[0], n[1]};
-        Include(start_);
-        open_ = true;
-        break;
-      case Kind::Line: {
-        Require_Path(op, column);
-        const Vector end{n[0], n[1]};
-        Include(end);
-        path_ = lists::Append(path_, straights::New_Straight(end));
-        break;
-      }
-      case Kind::Curve: {
-        Require_Path(op, column);
-        const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
-        Include(c1);
-        Include(c2);
-        Include(end);
-        path_ = lists::Append(path_, cubics::New_Cubic(end, c1, c2));
-        break;
-      }
-      case Kind::Passed_Over:
-        break;
-      case Kind::Paint:
-        return true;
-    }
-    return false;
-  }
-
   void Require_Path(const Operator& op, std::int32_t column) {
     if (!open_) Fail(column, std::string(op.Name) + " before any moveto");
   }
 
   void Finish_Path() {
-    if (path_ != nullptr) {
-      const Vector last = lists::Last_Element(path_)->End_Point;
-      if (last.X != start_.X || last.Y != start_.Y) {
-        path_ = lists::Append(path_, straights::New_Straight(start_));
+    if (open_) {
+      const bool segments = outline_.Segments.size() > Path_Start();
+      if (segments && !(outline_.Points.back() == start_)) {
+        packed_outlines::Add_Straight(outline_, start_);
       }
-      glyphs::Add_Path(glyph_, path_);
+      packed_outlines::End_Path(outline_);
+      if (segments) have_paths_ = true;
     }
-    path_ = nullptr;
     open_ = false;
   }
+
+  std::size_t Path_Start() const { return outline_.Paths.empty() ? 0 : outline_.Paths.back(); }
 
   // Grows the frame to hold V; the first point (or the bounding box) starts it.
   void Include(Vector v) {
@@ -304,26 +218,124 @@ private:
     high_ = {std::max(high_.X, v.X), std::max(high_.Y, v.Y)};
   }
 
-  [[noreturn]] void Fail(std::int32_t column, const std::string& message) {
-    p_->Column = column;
-    parsers::Error(p_, message);
-  }
-
   parsers::Parser p_;
-  glyphs::Glyph glyph_;
-  Real numbers_[6] = {};
-  glyphs::Path path_ = nullptr;
+  Packed_Outline outline_;
   Vector start_{0, 0};
   bool open_ = false;
+  bool have_paths_ = false;
   bool have_box_ = false;
   // The frame so far; (0, 0)-(0, 0) without a box and without points.
   bool have_frame_ = false;
   Vector low_{0, 0}, high_{0, 0};
 };
 
+// One line of path operators; true when it ends the reading. Most of the
+// time of reading a large file goes here, on the numbers.
+Fused_Multiply_Add_Clones bool Read_Path_Line(Outline_Reader& r, const std::string& line) {
+  const std::size_t n = line.size();
+  std::size_t i = 0;
+  r.Count = 0;
+  for (;;) {
+    while (i < n && Is_Blank(line[i])) ++i;
+    if (i == n || line[i] == '%') break;
+    const std::size_t first = i;
+    while (i < n && !Is_Blank(line[i])) ++i;
+    const std::string_view word(line.data() + first, i - first);
+    const auto column = static_cast<std::int32_t>(first + 1);
+    if (Could_Be_Number(word)) {
+      Real value = 0;
+      if (!digits_strings::Plain_Decimal(word, value)) {
+        r.Fail(column, "malformed number \"" + Shown(word) + "\"");
+      }
+      if (!std::isfinite(value)) r.Fail(column, "number out of range");
+      if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
+      if (r.Count == 0) r.First_Number_Column = column;
+      r.Numbers[r.Count++] = value;
+      continue;
+    }
+    const Operator* op = Find(word);
+    if (op == nullptr) r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
+    if (r.Count != op->Operands) {
+      r.Fail(column, std::string(op->Name) + " needs " +
+                         number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
+                         " numbers, found " +
+                         number_strings::Integer_Image(static_cast<std::int64_t>(r.Count)));
+    }
+    if (r.Apply(*op, column)) return true;
+    r.Count = 0;
+  }
+  if (r.Count != 0) r.Fail(r.First_Number_Column, "numbers without an operator");
+  return false;
+}
+
+Packed_Outline Outline_Reader::Read() {
+  bool more = parsers::Next_Line(p_);
+  // Not even a header: nothing says this is a glyph.
+  if (!more && p_->Line_Number == 0) throw errors::End_Error();
+  while (more && parsers::Looking_At(p_, "%")) {
+    messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
+    if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
+    more = parsers::Next_Line(p_);
+  }
+  bool ended = false;
+  while (more && !ended) {
+    ended = Read_Path_Line(*this, p_->Line);
+    if (!ended) more = parsers::Next_Line(p_);
+  }
+  // A cut file must not pass for a glyph with fewer paths.
+  if (!ended && (open_ || have_paths_)) {
+    throw errors::End_Error("unexpected end of input before fill or stroke");
+  }
+  Finish_Path();
+  packed_outlines::End_Block(outline_, packed_outlines::Fill_Rule::Positive_Winding);
+  outline_.Frame = {low_, high_};
+  return std::move(outline_);
+}
+
+bool Outline_Reader::Apply(const Operator& op, std::int32_t column) {
+  const Real* n = Numbers;
+  switch (op.What) {
+    case Kind::Move:
+      Finish_Path();
+      start_ = {n[0], n[1]};
+      Include(start_);
+      packed_outlines::Start_Path(outline_, start_);
+      open_ = true;
+      break;
+    case Kind::Line: {
+      Require_Path(op, column);
+      const Vector end{n[0], n[1]};
+      Include(end);
+      packed_outlines::Add_Straight(outline_, end);
+      break;
+    }
+    case Kind::Curve: {
+      Require_Path(op, column);
+      const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
+      Include(c1);
+      Include(c2);
+      Include(end);
+      packed_outlines::Add_Cubic(outline_, c1, c2, end);
+      break;
+    }
+    case Kind::Passed_Over:
+      break;
+    case Kind::Paint:
+      return true;
+  }
+  return false;
+}
+
+void Outline_Reader::Fail(std::int32_t column, const std::string& message) {
+  p_->Column = column;
+  parsers::Error(p_, message);
+}
+
 }  // namespace
 
-glyphs::Glyph Read_Glyph(parsers::Parser p) { return Glyph_Reader(p).Read(); }
+Packed_Outline Read_Outline(parsers::Parser p) { return Outline_Reader(p).Read(); }
+
+glyphs::Glyph Read_Glyph(parsers::Parser p) { return packed_outlines::To_Glyph(Read_Outline(p)); }
 
 glyphs::Glyph Read_Glyph() {
   // The parser on standard input lives until the process ends.

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "outline/glyphs.hpp"
+#include "outline/packed_outlines.hpp"
 #include "text/parsers.hpp"
 
 namespace eps {
@@ -46,7 +47,10 @@ void Append_Path_Text(glyphs::Path p, std::string& text, bool debug);
 void Write_Path(glyphs::Path p, std::ostream& file, bool debug);
 void Write_Trailer(std::ostream& file, bool debug);
 
-// From standard input; the parser lives until the process ends.
+// The outline as read, in one fill block painted by positive winding.
+packed_outlines::Packed_Outline Read_Outline(parsers::Parser p);
+// The same as a glyph. From standard input; the parser lives until the
+// process ends.
 glyphs::Glyph Read_Glyph();
 // From the named file (errors::Name_Error when it cannot be opened).
 glyphs::Glyph Read_Glyph(const std::string& name);

@@ -17,8 +17,18 @@
 // digit's step is rounded once, so a fraction can read a few ulp away from
 // the nearest double (".3" reads one ulp above it); whole numbers below 2^53
 // read exactly.
+//
+// Plain_Decimal tells a word in the form Real_Image writes (an optional "-",
+// digits, an optional "." and digits, at least one digit) and gives its
+// Real_Value, bit for bit, faster: inline, so that a reader of many numbers
+// compiled for fused multiply-add (Fused_Multiply_Add_Clones) does each
+// fraction digit in one instruction.
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +45,59 @@ std::string Real_Image(Real x);
 void Append_Real_Image(std::string& text, Real x);
 
 Real Real_Value(std::string_view s);
+
+// A function with this attribute is also compiled for processors with fused
+// multiply-add, chosen when the program starts: std::fma is then one
+// instruction instead of a call. The results are the same either way.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#define Fused_Multiply_Add_Clones __attribute__((target_clones("fma", "default")))
+#else
+#define Fused_Multiply_Add_Clones
+#endif
+
+// The scale of Real_Value's k-th fraction digit, (((1 / 10) / 10) ...) / 10,
+// each division rounded, for k = 1 .. 24.
+inline constexpr std::array<Real, 24> Fraction_Scales = [] {
+  std::array<Real, 24> scales{};
+  Real scale = 1.0;
+  for (Real& s : scales) s = scale = scale / 10.0;
+  return scales;
+}();
+
+inline bool Plain_Decimal(std::string_view word, Real& value) {
+  const std::size_t n = word.size();
+  std::size_t i = 0;
+  const bool negative = n > 0 && word[0] == '-';
+  if (negative) i = 1;
+  // Below 10^15 the whole part is exact in 64-bit integers as in Reals.
+  const std::size_t whole_start = i;
+  std::uint64_t whole = 0;
+  while (i < n && i - whole_start < 15 && word[i] >= '0' && word[i] <= '9') {
+    whole = whole * 10 + static_cast<std::uint64_t>(word[i] - '0');
+    ++i;
+  }
+  Real result = static_cast<Real>(whole);
+  while (i < n && word[i] >= '0' && word[i] <= '9') {
+    result = result * 10.0;
+    result = result + static_cast<Real>(word[i] - '0');
+    ++i;
+  }
+  std::size_t digits = i - whole_start;
+  if (i < n && word[i] == '.') {
+    ++i;
+    Real scale = 1.0;
+    std::size_t k = 0;
+    while (i < n && word[i] >= '0' && word[i] <= '9') {
+      scale = k < Fraction_Scales.size() ? Fraction_Scales[k] : scale / 10.0;
+      result = std::fma(static_cast<Real>(word[i] - '0'), scale, result);
+      ++k;
+      ++i;
+    }
+    digits += k;
+  }
+  if (i != n || digits == 0) return false;
+  value = negative ? -result : result;
+  return true;
+}
 
 }  // namespace digits_strings

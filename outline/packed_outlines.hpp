@@ -1,0 +1,72 @@
+// packed_outlines: an outline of closed paths held in a few flat arrays, so
+// that one of millions of segments costs a few dozen bytes a segment.
+//
+// Points holds, for each path, its start point and then, segment by segment,
+// the end point of a straight or the two control points and the end point of
+// a cubic. A segment is the index of its first point, with the lowest bit
+// set for a cubic; it starts at the point just before that index. A path is
+// the index just past its last segment, and its start point is the end point
+// of its last segment, so its first segment starts where its last one ends,
+// as in a glyph. A fill block is the index just past its last path and the
+// rule its paths are painted with; every path lies in a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "outline/glyphs.hpp"
+#include "outline/vectors.hpp"
+
+namespace packed_outlines {
+
+using real_numbers::Real;
+using vectors::Vector;
+
+enum class Fill_Rule : std::uint8_t {
+  // Black where the winding number is positive (edges running up count +1).
+  Positive_Winding,
+  // Black where it is negative: the same paths run the other way.
+  Negative_Winding,
+  // Black where it is odd.
+  Even_Odd,
+};
+
+struct Fill_Block {
+  std::size_t Path_End;
+  Fill_Rule Rule;
+};
+
+struct Packed_Outline {
+  vectors::Box Frame{};
+  std::vector<Vector> Points;
+  std::vector<std::uint64_t> Segments;
+  std::vector<std::size_t> Paths;
+  std::vector<Fill_Block> Blocks;
+};
+
+inline bool Is_Cubic(std::uint64_t segment) { return (segment & 1) != 0; }
+inline std::size_t First_Point(std::uint64_t segment) {
+  return static_cast<std::size_t>(segment >> 1);
+}
+
+// The building steps, in this order for each path: Start_Path with its start
+// point, its segments, End_Path (which drops a path without segments); then
+// End_Block for the paths since the last block.
+void Start_Path(Packed_Outline& o, Vector start);
+void Add_Straight(Packed_Outline& o, Vector end);
+void Add_Cubic(Packed_Outline& o, Vector control_1, Vector control_2, Vector end);
+void End_Path(Packed_Outline& o);
+void End_Block(Packed_Outline& o, Fill_Rule rule);
+
+// Every point and the frame's corners multiplied by FACTOR, as
+// transforms::Scale does it to a glyph.
+void Scale(Packed_Outline& o, Real factor);
+
+// The glyph's frame and paths (those without segments left out), in one
+// block painted by positive winding. The glyph is not changed.
+Packed_Outline From_Glyph(glyphs::Glyph g);
+// A new glyph with the outline's frame and paths; the blocks are not kept.
+glyphs::Glyph To_Glyph(const Packed_Outline& o);
+
+}  // namespace packed_outlines
