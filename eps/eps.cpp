@@ -111,10 +111,6 @@ bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-bool Could_Be_Number(std::string_view word) {
-  return !word.empty() && (word[0] == '-' || word[0] == '.' || Is_Digit(word[0]));
-}
-
 // A word as a diagnostic shows it: a long one is cut short.
 std::string Shown(std::string_view word) {
   constexpr std::size_t most = 40;
@@ -232,20 +228,25 @@ private:
 // One line of path operators; true when it ends the reading. Most of the
 // time of reading a large file goes here, on the numbers.
 Fused_Multiply_Add_Clones bool Read_Path_Line(Outline_Reader& r, const std::string& line) {
-  const std::size_t n = line.size();
-  std::size_t i = 0;
+  const char* const start = line.data();
+  const char* const end = start + line.size();
+  const char* i = start;
   r.Count = 0;
   for (;;) {
-    while (i < n && Is_Blank(line[i])) ++i;
-    if (i == n || line[i] == '%') break;
-    const std::size_t first = i;
-    while (i < n && !Is_Blank(line[i])) ++i;
-    const std::string_view word(line.data() + first, i - first);
-    const auto column = static_cast<std::int32_t>(first + 1);
-    if (Could_Be_Number(word)) {
+    while (i != end && Is_Blank(*i)) ++i;
+    if (i == end || *i == '%') break;
+    const char* const first = i;
+    const auto column = static_cast<std::int32_t>(first - start + 1);
+    const char c = *i;
+    if (c == '-' || c == '.' || Is_Digit(c)) {
       Real value = 0;
-      if (!digits_strings::Plain_Decimal(word, value)) {
-        r.Fail(column, "malformed number \"" + Shown(word) + "\"");
+      bool digits = false;
+      i = digits_strings::Scan_Plain_Decimal(first, end, value, digits);
+      if (!digits || (i != end && !Is_Blank(*i))) {
+        while (i != end && !Is_Blank(*i)) ++i;
+        r.Fail(column, "malformed number \"" +
+                           Shown(std::string_view(first, static_cast<std::size_t>(i - first))) +
+                           "\"");
       }
       if (!std::isfinite(value)) r.Fail(column, "number out of range");
       if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
@@ -253,6 +254,8 @@ Fused_Multiply_Add_Clones bool Read_Path_Line(Outline_Reader& r, const std::stri
       r.Numbers[r.Count++] = value;
       continue;
     }
+    while (i != end && !Is_Blank(*i)) ++i;
+    const std::string_view word(first, static_cast<std::size_t>(i - first));
     const Operator* op = Find(word);
     if (op == nullptr) r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
     if (r.Count != op->Operands) {

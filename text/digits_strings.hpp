@@ -64,39 +64,51 @@ inline constexpr std::array<Real, 24> Fraction_Scales = [] {
   return scales;
 }();
 
-inline bool Plain_Decimal(std::string_view word, Real& value) {
-  const std::size_t n = word.size();
-  std::size_t i = 0;
-  const bool negative = n > 0 && word[0] == '-';
-  if (negative) i = 1;
+// Scans the longest prefix of FIRST .. LAST that has the plain form (an
+// optional "-", digits, an optional "." and digits) into VALUE, as
+// Real_Value reads it; returns the end of the prefix, and in DIGITS whether
+// it holds a digit.
+inline const char* Scan_Plain_Decimal(const char* first, const char* last, Real& value,
+                                      bool& digits) {
+  const char* i = first;
+  const bool negative = i != last && *i == '-';
+  if (negative) ++i;
   // Below 10^15 the whole part is exact in 64-bit integers as in Reals.
-  const std::size_t whole_start = i;
+  const char* const whole_start = i;
   std::uint64_t whole = 0;
-  while (i < n && i - whole_start < 15 && word[i] >= '0' && word[i] <= '9') {
-    whole = whole * 10 + static_cast<std::uint64_t>(word[i] - '0');
+  while (i != last && i - whole_start < 15 && *i >= '0' && *i <= '9') {
+    whole = whole * 10 + static_cast<std::uint64_t>(*i - '0');
     ++i;
   }
   Real result = static_cast<Real>(whole);
-  while (i < n && word[i] >= '0' && word[i] <= '9') {
+  while (i != last && *i >= '0' && *i <= '9') {
     result = result * 10.0;
-    result = result + static_cast<Real>(word[i] - '0');
+    result = result + static_cast<Real>(*i - '0');
     ++i;
   }
-  std::size_t digits = i - whole_start;
-  if (i < n && word[i] == '.') {
+  digits = i != whole_start;
+  if (i != last && *i == '.') {
     ++i;
     Real scale = 1.0;
     std::size_t k = 0;
-    while (i < n && word[i] >= '0' && word[i] <= '9') {
+    while (i != last && *i >= '0' && *i <= '9') {
       scale = k < Fraction_Scales.size() ? Fraction_Scales[k] : scale / 10.0;
-      result = std::fma(static_cast<Real>(word[i] - '0'), scale, result);
+      result = std::fma(static_cast<Real>(*i - '0'), scale, result);
       ++k;
       ++i;
     }
-    digits += k;
+    digits = digits || k != 0;
   }
-  if (i != n || digits == 0) return false;
   value = negative ? -result : result;
+  return i;
+}
+
+inline bool Plain_Decimal(std::string_view word, Real& value) {
+  bool digits = false;
+  Real v = 0;
+  const char* const last = word.data() + word.size();
+  if (Scan_Plain_Decimal(word.data(), last, v, digits) != last || !digits) return false;
+  value = v;
   return true;
 }
 

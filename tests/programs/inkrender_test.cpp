@@ -176,7 +176,8 @@ TEST(Inkrender, CommandLineErrors) {
                              "<height>        Staff height in pixels.", "", "Options:",
                              "-v, --version   Display version information and exit.",
                              "-h, --help      Display this help and exit.",
-                             "-q, --quiet     Quiet operation, don't show actions."}));
+                             "-q, --quiet     Quiet operation, don't show actions.",
+                             "-j, --jobs=N    Use N threads (default: every processor available)."}));
 }
 
 // A failure that leaves standard output empty: status 1 and exactly ERR.

@@ -43,6 +43,15 @@ std::vector<std::vector<int>> Picture(const glyph_images::Glyph_Image_Record& im
   return rows;
 }
 
+// The default split with a working budget of BYTES.
+render_glyphs::Work_Split Budget(std::int64_t bytes) {
+  render_glyphs::Work_Split split;
+  split.Working_Budget = bytes;
+  return split;
+}
+
+const std::int64_t Default_Budget = render_glyphs::Work_Split{}.Working_Budget;
+
 const std::vector<Vector> Unit_Square_Clockwise = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 TEST(Render_Glyphs, Coverage) {
@@ -150,8 +159,8 @@ TEST(Render_Glyphs, Failures) {
       {"negative staff height, large frame", {0, 0}, {10, 10}, {}, -4, 4, "picture would be"},
       {"oversampling 0", {0, 0}, {1, 1}, {}, 4, 0, "oversampling 0 is outside"},
       {"oversampling 65537", {0, 0}, {1, 1}, {}, 4, 65537, "oversampling 65537 is outside"},
-      {"frame of 1e9", {0, 0}, {1e9, 1e9}, {}, 4, 4,
-       "picture too large: 1000000001 x 1000000001 pixels"},
+      {"frame of 3e9", {0, 0}, {3e9, 1}, {}, 4, 4,
+       "picture too large: 3000000001 x 2 pixels (at most 2147483647 each way)"},
       {"frame of 1e300", {0, 0}, {1e300, 1}, {}, 4, 4, "picture too large"},
       {"not a number in the frame", {0, 0}, {nan, 1}, {}, 4, 4, "frame or scale"},
       {"not a number in the outline", {0, 0}, {1, 1}, {{{0, 1}, {nan, 1}, {1, 0}, {0, 0}}}, 4, 4,
@@ -170,9 +179,9 @@ TEST(Render_Glyphs, Failures) {
   for (const Case& c : cases) {
     const Glyph g = Polygon_Glyph(c.low, c.high, c.paths);
     // A budget of 0 makes every sub-row a band of its own.
-    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{0}}) {
+    for (const std::int64_t budget : {Default_Budget, std::int64_t{0}}) {
       try {
-        render_glyphs::Render(g, c.staff_height, 1, c.oversampling, budget);
+        render_glyphs::Render(g, c.staff_height, 1, c.oversampling, Budget(budget));
         ADD_FAILURE() << "no error: " << c.name;
       } catch (const errors::Range_Error& e) {
         EXPECT_EQ(e.Message().rfind(c.message_start, 0), 0u)
@@ -319,10 +328,10 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
   for (const Glyph g : {bar, row}) {
     const auto whole = render_glyphs::Render(g, 4, 1, 4);
     for (const std::int64_t budget : {std::int64_t{1} << 16, std::int64_t{1000}}) {
-      EXPECT_TRUE(*render_glyphs::Render(g, 4, 1, 4, budget) == *whole) << budget;
+      EXPECT_TRUE(*render_glyphs::Render(g, 4, 1, 4, Budget(budget)) == *whole) << budget;
     }
   }
-  const auto image = render_glyphs::Render(bar, 4, 1, 4, std::int64_t{1} << 16);
+  const auto image = render_glyphs::Render(bar, 4, 1, 4, Budget(std::int64_t{1} << 16));
   ASSERT_EQ(image->Width, 1);
   ASSERT_EQ(image->Height, 300001);
   for (int r = 1; r <= image->Height; ++r) {
@@ -467,10 +476,10 @@ TEST(Render_Glyphs, Agrees_With_The_Plain_Sweep) {
     const int a = 1 + static_cast<int>(random() % 5);
     const Glyph g = Polygon_Glyph({0, 0}, {w - 1.0, h - 1.0}, paths);
     const std::vector<std::vector<int>> expected = reference::Render(paths, w, h, 1, 1, a);
-    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{3000},
+    for (const std::int64_t budget : {Default_Budget, std::int64_t{3000},
                                       std::int64_t{600}, std::int64_t{0}}) {
       try {
-        EXPECT_EQ(Picture(*render_glyphs::Render(g, 4, 1, a, budget)), expected)
+        EXPECT_EQ(Picture(*render_glyphs::Render(g, 4, 1, a, Budget(budget))), expected)
             << "round " << round << ", budget " << budget;
       } catch (const errors::Range_Error& e) {
         // Only left of the frame may fail here, and the plain sweep must see it too.
