@@ -349,8 +349,18 @@ private:
     }
   }
 
-  void Collect(const Band& band, std::int64_t j_top, std::int64_t first_k, std::int64_t end_k);
-  void Sweep(std::int64_t k);
+  // Sub-rows Top down to Bottom of the band, each crossed Count times; in
+  // a pass, the first of them is the pass's sub-row First_Slot.
+  struct Strip {
+    std::int64_t Top;
+    std::int64_t Bottom;
+    std::int64_t Count;
+    std::int64_t First_Slot = 0;
+  };
+
+  void Find_Strips(const Band& band, std::int64_t j_top, std::int64_t j_bottom);
+  void Collect(const Band& band);
+  void Sweep(heaps::Crossing* items, std::int64_t count);
   void Settle(std::int64_t c);
   std::int64_t Start_Black(Real x, std::int64_t c);
   std::int64_t End_Black(Real x, std::int64_t c);
@@ -359,9 +369,14 @@ private:
 
   const Drawing& d_;
   const Geometry& g_;
-  // Crossings per sub-row of the band, k = 0 at its top sub-row; then
-  // where each sub-row's crossings start in crossings_ in the current pass.
-  std::vector<std::int64_t> counts_;
+  // Where the counts of crossings change, from the top: at sub-row J and
+  // below, by DELTA.
+  std::vector<std::pair<std::int64_t, std::int64_t>> changes_;
+  std::vector<std::int64_t> dense_;
+  // The band's sub-rows that have crossings, from the top, and those of the
+  // current pass; where each pass sub-row's crossings begin in crossings_.
+  std::vector<Strip> strips_;
+  std::vector<Strip> pass_;
   std::vector<std::int64_t> starts_;
   std::vector<heaps::Crossing> crossings_;
   // Row_Sums kept as black shares, in units of 1/255: partial_ holds the
@@ -377,8 +392,6 @@ private:
   // Where each sub-row's events begin in events_: each sub-row adds its own
   // in rising order, so a row's are merged, not sorted.
   std::vector<std::size_t> event_runs_;
-  // The k of the first sub-row of the pass that starts_ is for.
-  std::int64_t pass_first_ = 0;
   Real carry_ = 0.0;
   Real span_start_ = 0.0;
 };
@@ -401,87 +414,136 @@ void Band_Maker::Make(Band& band) {
   const std::int64_t a = g_.A;
   const std::int64_t j_top = band.Top_Row * a;
   const std::int64_t j_bottom = (band.Bottom_Row - 1) * a + 1;
-  const std::int64_t sub_rows = j_top - j_bottom + 1;
-  counts_.assign(static_cast<std::size_t>(sub_rows) + 1, 0);
+  Find_Strips(band, j_top, j_bottom);
+  // The next row to store: every row above the sub-row being swept is done.
+  std::int64_t row = band.Top_Row;
+  const auto store_rows_above = [&](std::int64_t r) {
+    for (; row > r; --row) {
+      Store_Row(band.Pixels.data() + static_cast<std::size_t>((band.Top_Row - row) * g_.W));
+      band.Rows_Done += 1;
+    }
+  };
+  // Passes of sub-rows from the top whose crossings fit the budget, a
+  // sub-row at least.
+  std::size_t s = 0;
+  std::int64_t at = strips_.empty() ? 0 : strips_[0].Top;
+  while (s < strips_.size()) {
+    pass_.clear();
+    std::int64_t total = 0;
+    std::int64_t slots = 0;
+    while (s < strips_.size()) {
+      const Strip& strip = strips_[s];
+      const std::int64_t left = at - strip.Bottom + 1;
+      std::int64_t n = std::min(left, (d_.Budget_Crossings - total) / strip.Count);
+      if (pass_.empty()) n = std::max<std::int64_t>(n, 1);
+      if (n <= 0) break;
+      pass_.push_back({at, at - n + 1, strip.Count, slots});
+      slots += n;
+      total += n * strip.Count;
+      at -= n;
+      if (n < left) break;
+      if (++s < strips_.size()) at = strips_[s].Top;
+    }
+    Collect(band);
+    for (const Strip& piece : pass_) {
+      for (std::int64_t j = piece.Top; j >= piece.Bottom; --j) {
+        store_rows_above((j - 1) / a + 1);
+        Sweep(crossings_.data() + starts_[static_cast<std::size_t>(piece.First_Slot + piece.Top - j)],
+              piece.Count);
+      }
+    }
+  }
+  store_rows_above(band.Bottom_Row - 1);
+}
+
+// The strips of the band's sub-rows J_TOP down to J_BOTTOM that have
+// crossings: where each edge begins and ends, sorted, then counted down.
+void Band_Maker::Find_Strips(const Band& band, std::int64_t j_top, std::int64_t j_bottom) {
+  changes_.clear();
   For_Each_Active_Edge(band, [&](const Edge& e) {
     const std::int64_t lo = std::max(e.First, j_bottom);
     const std::int64_t hi = std::min(e.Last, j_top);
     if (lo > hi) return;
-    counts_[static_cast<std::size_t>(j_top - hi)] += 1;
-    counts_[static_cast<std::size_t>(j_top - lo + 1)] -= 1;
+    changes_.push_back({hi, 1});
+    changes_.push_back({lo - 1, -1});
   });
-  for (std::int64_t k = 1; k < sub_rows; ++k) {
-    counts_[static_cast<std::size_t>(k)] += counts_[static_cast<std::size_t>(k - 1)];
-  }
-
-  // Passes of sub-rows from the top whose crossings fit the budget.
-  std::int64_t k = 0;
-  while (k < sub_rows) {
-    std::int64_t end = k;
-    std::int64_t total = 0;
-    while (end < sub_rows &&
-           (end == k || total + counts_[static_cast<std::size_t>(end)] <= d_.Budget_Crossings)) {
-      total += counts_[static_cast<std::size_t>(end)];
-      end += 1;
-    }
-    Collect(band, j_top, k, end);
-    for (; k < end; ++k) {
-      const std::int64_t j = j_top - k;
-      Sweep(k);
-      // The lowest sub-row of a pixel row finishes it.
-      if ((j - 1) % a == 0) {
-        const std::int64_t r = (j - 1) / a + 1;
-        Store_Row(band.Pixels.data() + static_cast<std::size_t>((band.Top_Row - r) * g_.W));
-        band.Rows_Done += 1;
+  strips_.clear();
+  const std::int64_t sub_rows = j_top - j_bottom + 1;
+  if (sub_rows <= 4 * static_cast<std::int64_t>(changes_.size())) {
+    // Few sub-rows for the edges (the usual case): counted on each.
+    dense_.assign(static_cast<std::size_t>(sub_rows) + 1, 0);
+    for (const auto& [j, delta] : changes_) dense_[static_cast<std::size_t>(j_top - j)] += delta;
+    std::int64_t count = 0;
+    for (std::int64_t k = 0; k < sub_rows; ++k) {
+      const std::int64_t before = count;
+      count += dense_[static_cast<std::size_t>(k)];
+      if (count == 0) continue;
+      if (count == before && !strips_.empty() && strips_.back().Bottom == j_top - k + 1) {
+        strips_.back().Bottom -= 1;
+      } else {
+        strips_.push_back({j_top - k, j_top - k, count});
       }
     }
+    return;
+  }
+  std::sort(changes_.begin(), changes_.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+  std::int64_t count = 0;
+  std::int64_t at = 0;
+  for (const auto& [j, delta] : changes_) {
+    if (count > 0 && at > j) strips_.push_back({at, j + 1, count});
+    count += delta;
+    at = j;
   }
 }
 
-// The crossings of sub-rows FIRST_K .. END_K - 1 of the band, each sub-row's
-// in outline order, as they would have gone into its heap.
-void Band_Maker::Collect(const Band& band, std::int64_t j_top, std::int64_t first_k,
-                         std::int64_t end_k) {
-  starts_.resize(static_cast<std::size_t>(end_k - first_k));
+// The crossings of the sub-rows of the pass, each sub-row's in outline
+// order, as they would have gone into its heap.
+void Band_Maker::Collect(const Band& band) {
+  const std::int64_t slots = pass_.back().First_Slot + (pass_.back().Top - pass_.back().Bottom + 1);
+  starts_.resize(static_cast<std::size_t>(slots));
   std::int64_t total = 0;
-  for (std::int64_t k = first_k; k < end_k; ++k) {
-    starts_[static_cast<std::size_t>(k - first_k)] = total;
-    total += counts_[static_cast<std::size_t>(k)];
+  for (const Strip& piece : pass_) {
+    for (std::int64_t i = 0; i <= piece.Top - piece.Bottom; ++i) {
+      starts_[static_cast<std::size_t>(piece.First_Slot + i)] = total;
+      total += piece.Count;
+    }
   }
   if (crossings_.size() < static_cast<std::size_t>(total)) {
     crossings_.resize(static_cast<std::size_t>(total));
   }
-  const std::int64_t j_hi = j_top - first_k;
-  const std::int64_t j_lo = j_top - end_k + 1;
+  const std::int64_t j_hi = pass_.front().Top;
+  const std::int64_t j_lo = pass_.back().Bottom;
   heaps::Crossing* const items = crossings_.data();
   std::int64_t* const next = starts_.data();
   For_Each_Active_Edge(band, [&](const Edge& e) {
     const std::int64_t lo = std::max(e.First, j_lo);
     const std::int64_t hi = std::min(e.Last, j_hi);
     if (lo > hi) return;
+    // Every sub-row an edge crosses has crossings, so from HI down they
+    // lie in pieces one after the other, slot after slot.
+    const auto piece = std::lower_bound(pass_.begin(), pass_.end(), hi,
+                                        [](const Strip& p, std::int64_t j) { return p.Bottom > j; });
+    std::int64_t* const slot = next + (piece->First_Slot + piece->Top - hi);
     if (e.Vertical) {
-      for (std::int64_t j = lo; j <= hi; ++j) items[next[j_hi - j]++] = {e.M_Or_X, e.Up};
+      for (std::int64_t j = hi; j >= lo; --j) items[slot[hi - j]++] = {e.M_Or_X, e.Up};
       return;
     }
-    for (std::int64_t j = lo; j <= hi; ++j) {
-      items[next[j_hi - j]++] = {Crossing_X(g_, e.P, e.M_Or_X, j), e.Up};
+    for (std::int64_t j = hi; j >= lo; --j) {
+      items[slot[hi - j]++] = {Crossing_X(g_, e.P, e.M_Or_X, j), e.Up};
     }
   });
   // Back to the starts, which the collection moved to the ends.
-  for (std::int64_t k = end_k - 1; k >= first_k; --k) {
-    next[k - first_k] -= counts_[static_cast<std::size_t>(k)];
+  for (const Strip& piece : pass_) {
+    for (std::int64_t i = 0; i <= piece.Top - piece.Bottom; ++i) {
+      next[piece.First_Slot + i] -= piece.Count;
+    }
   }
-  pass_first_ = first_k;
 }
 
-// Sweeps the band's K-th sub-row from the top, from left to right.
-void Band_Maker::Sweep(std::int64_t k) {
+// Sweeps one sub-row, its COUNT crossings at ITEMS, from left to right.
+void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
   event_runs_.push_back(events_.size());
-  std::int64_t count = counts_[static_cast<std::size_t>(k)];
-  // A sub-row without crossings is white and leaves nothing to settle.
-  if (count == 0) return;
-  heaps::Crossing* const items =
-      crossings_.data() + starts_[static_cast<std::size_t>(k - pass_first_)];
   for (std::int64_t i = 2; i <= count; ++i) heaps::Sift_Up(items, i);
   std::int64_t winding = 0;
   std::int64_t c = 1;
