@@ -225,47 +225,78 @@ private:
   Vector low_{0, 0}, high_{0, 0};
 };
 
-// One line of path operators; true when it ends the reading. Most of the
-// time of reading a large file goes here, on the numbers.
-Fused_Multiply_Add_Clones bool Read_Path_Line(Outline_Reader& r, const std::string& line) {
-  const char* const start = line.data();
-  const char* const end = start + line.size();
-  const char* i = start;
+// A word of a path line: where it begins and ends in the line, and for a
+// word that begins like a number, whether it is one and its value.
+struct Word {
+  enum Kind : std::uint8_t { Number, Bad_Number, Other };
+  std::size_t First;
+  std::size_t End;
+  Real Value;
+  Kind What;
+};
+
+// Up to MOST words of the line from AT on, with AT moved past them; fewer
+// only at the end of the line or at a comment. Most of the time of reading a
+// large file goes here, on the numbers.
+Fused_Multiply_Add_Clones std::size_t Scan_Words(const char* line, std::size_t size,
+                                                 std::size_t& at, Word* words,
+                                                 std::size_t most) noexcept {
+  std::size_t count = 0;
+  std::size_t i = at;
+  while (count < most) {
+    while (i != size && Is_Blank(line[i])) ++i;
+    if (i == size || line[i] == '%') break;
+    Word& w = words[count++];
+    w.First = i;
+    w.Value = 0;
+    w.What = Word::Other;
+    const char c = line[i];
+    if (c == '-' || c == '.' || Is_Digit(c)) {
+      bool digits = false;
+      const char* end =
+          digits_strings::Scan_Plain_Decimal(line + i, line + size, w.Value, digits);
+      i = static_cast<std::size_t>(end - line);
+      w.What = digits && (i == size || Is_Blank(line[i])) ? Word::Number : Word::Bad_Number;
+    }
+    while (i != size && !Is_Blank(line[i])) ++i;
+    w.End = i;
+  }
+  at = i;
+  return count;
+}
+
+// One line of path operators; true when it ends the reading.
+bool Read_Path_Line(Outline_Reader& r, const std::string& line) {
+  constexpr std::size_t Batch = 16;
+  Word words[Batch];
+  std::size_t at = 0;
   r.Count = 0;
   for (;;) {
-    while (i != end && Is_Blank(*i)) ++i;
-    if (i == end || *i == '%') break;
-    const char* const first = i;
-    const auto column = static_cast<std::int32_t>(first - start + 1);
-    const char c = *i;
-    if (c == '-' || c == '.' || Is_Digit(c)) {
-      Real value = 0;
-      bool digits = false;
-      i = digits_strings::Scan_Plain_Decimal(first, end, value, digits);
-      if (!digits || (i != end && !Is_Blank(*i))) {
-        while (i != end && !Is_Blank(*i)) ++i;
-        r.Fail(column, "malformed number \"" +
-                           Shown(std::string_view(first, static_cast<std::size_t>(i - first))) +
-                           "\"");
+    const std::size_t n = Scan_Words(line.data(), line.size(), at, words, Batch);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Word& w = words[k];
+      const std::string_view word(line.data() + w.First, w.End - w.First);
+      const auto column = static_cast<std::int32_t>(std::min<std::size_t>(w.First + 1, 0x7fffffff));
+      if (w.What == Word::Bad_Number) r.Fail(column, "malformed number \"" + Shown(word) + "\"");
+      if (w.What == Word::Number) {
+        if (!std::isfinite(w.Value)) r.Fail(column, "number out of range");
+        if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
+        if (r.Count == 0) r.First_Number_Column = column;
+        r.Numbers[r.Count++] = w.Value;
+        continue;
       }
-      if (!std::isfinite(value)) r.Fail(column, "number out of range");
-      if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
-      if (r.Count == 0) r.First_Number_Column = column;
-      r.Numbers[r.Count++] = value;
-      continue;
+      const Operator* op = Find(word);
+      if (op == nullptr) r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
+      if (r.Count != op->Operands) {
+        r.Fail(column, std::string(op->Name) + " needs " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
+                           " numbers, found " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(r.Count)));
+      }
+      if (r.Apply(*op, column)) return true;
+      r.Count = 0;
     }
-    while (i != end && !Is_Blank(*i)) ++i;
-    const std::string_view word(first, static_cast<std::size_t>(i - first));
-    const Operator* op = Find(word);
-    if (op == nullptr) r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
-    if (r.Count != op->Operands) {
-      r.Fail(column, std::string(op->Name) + " needs " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
-                         " numbers, found " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(r.Count)));
-    }
-    if (r.Apply(*op, column)) return true;
-    r.Count = 0;
+    if (n < Batch) break;
   }
   if (r.Count != 0) r.Fail(r.First_Number_Column, "numbers without an operator");
   return false;

@@ -48,8 +48,20 @@ Real Real_Value(std::string_view s);
 
 // A function with this attribute is also compiled for processors with fused
 // multiply-add, chosen when the program starts: std::fma is then one
-// instruction instead of a call. The results are the same either way.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+// instruction instead of a call. The results are the same either way. The
+// compilers take such a function for one that never throws and drop the
+// handling of exceptions around its calls, so it must be one that never
+// throws (noexcept). Not under the sanitizers, whose run-time libraries are
+// not ready when the choice is made.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define INK_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define INK_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(INK_SANITIZED)
 #define Fused_Multiply_Add_Clones __attribute__((target_clones("fma", "default")))
 #else
 #define Fused_Multiply_Add_Clones
@@ -69,7 +81,7 @@ inline constexpr std::array<Real, 24> Fraction_Scales = [] {
 // Real_Value reads it; returns the end of the prefix, and in DIGITS whether
 // it holds a digit.
 inline const char* Scan_Plain_Decimal(const char* first, const char* last, Real& value,
-                                      bool& digits) {
+                                      bool& digits) noexcept {
   const char* i = first;
   const bool negative = i != last && *i == '-';
   if (negative) ++i;

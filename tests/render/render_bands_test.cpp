@@ -646,15 +646,18 @@ TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Fuzz_Corpus) {
   for (const auto& file : files) {
     const std::string eps = run_program::Read_File(file.string());
     // Inputs the reader refuses stay refused, by both.
+    std::int64_t rows = 0;
     try {
-      Reference(eps, 40);
+      rows = Rows_Of(Reference(eps, 4));
     } catch (const errors::Error&) {
       EXPECT_THROW(Pipeline(eps, 40, {}), errors::Error) << file;
       continue;
     }
+    // The outline of four million rows at 40 once is enough, and too much
+    // under the sanitizers.
+    if (Sanitized && rows > 10000) continue;
     Expect_Same_Bytes(file.filename().string(), eps, 40);
-    // The outline of four million rows once is enough.
-    if (Rows_Of(Reference(eps, 4)) < 10000) Expect_Same_Bytes(file.filename().string(), eps, 100);
+    if (rows < 10000) Expect_Same_Bytes(file.filename().string(), eps, 100);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
+#include "outline/packed_outlines.hpp"
 #include "outline/straights.hpp"
 #include "render/heaps.hpp"
 
@@ -337,6 +338,89 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
   for (int r = 1; r <= image->Height; ++r) {
     // Half covered; the end rows on half their sub-rows only.
     ASSERT_EQ(image->Pixel(r, 1), r == 1 || r == image->Height ? 191 : 128) << r;
+  }
+}
+
+// 65536 sub-rows per row and 32770 rows: sub-rows past 2^31, where an
+// outline near the top and one at the bottom meet each only its own rows.
+TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
+  const double top = 32769;
+  const Glyph g = Polygon_Glyph({0, 0}, {1, top},
+                                {{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+                                 {{0, top}, {1, top}, {1, top - 1}, {0, top - 1}}});
+  for (const int jobs : {1, 3}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Threaded_Crossings = 0;
+    const auto image = render_glyphs::Render(g, 4, 1, render_glyphs::Maximum_Oversampling, split);
+    ASSERT_EQ(image->Height, 32770);
+    ASSERT_GT(std::int64_t{image->Height} * render_glyphs::Maximum_Oversampling,
+              std::int64_t{1} << 31);
+    int wrong = 0;
+    for (int r = 1; r <= image->Height; ++r) {
+      // Each square covers half of two columns and of two rows.
+      const bool covered = r <= 2 || r >= image->Height - 1;
+      for (int k = 1; k <= 2; ++k) wrong += image->Pixel(r, k) != (covered ? 191 : 255);
+    }
+    EXPECT_EQ(wrong, 0) << "jobs " << jobs;
+  }
+}
+
+// An outline that reaches left of its frame at rows 51 and 52 of 101, found
+// only when those rows are made: the rows above them are handed on, then the
+// error, however the work is split.
+TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) {
+  struct Case {
+    const char* name;
+    double bottom;  // of the rectangle that reaches left
+    std::int64_t rows_above;
+  } cases[] = {{"in the middle", 50, 49}, {"at the top", 99, 0}};
+  for (const Case& c : cases) {
+    const Glyph g = Polygon_Glyph(
+        {0, 0}, {1, 100},
+        {{{0, 100}, {1, 100}, {1, 99}, {0, 99}},
+         {{-3, c.bottom + 1}, {1, c.bottom + 1}, {1, c.bottom}, {-3, c.bottom}}});
+    const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+    const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(g);
+    std::vector<std::string> seen;
+    for (const int jobs : {1, 2, 16}) {
+      for (const std::int64_t band_rows : {std::int64_t{1}, std::int64_t{7}, std::int64_t{256}}) {
+        render_glyphs::Work_Split split;
+        split.Jobs = jobs;
+        split.Most_Band_Rows = band_rows;
+        split.Threaded_Crossings = 0;
+        std::string rows;
+        try {
+          render_glyphs::Render_Rows(o, layout, 4, split, [&](const std::uint8_t* p, std::int64_t n) {
+            rows.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n * layout.Width));
+            return true;
+          });
+          ADD_FAILURE() << c.name << ": no error";
+        } catch (const errors::Range_Error& e) {
+          EXPECT_EQ(e.Message().rfind("outline reaches left", 0), 0u) << e.Message();
+        }
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.rows_above * layout.Width))
+            << c.name << ", jobs " << jobs << ", bands of " << band_rows;
+        seen.push_back(rows);
+      }
+    }
+    for (const std::string& rows : seen) EXPECT_TRUE(rows == seen.front()) << c.name;
+  }
+}
+
+// A sink that takes no more stops the rendering without an error.
+TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
+  const Glyph g = Polygon_Glyph({0, 0}, {1, 1000}, {{{0, 1000}, {1, 1000}, {1, 0}, {0, 0}}});
+  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+  for (const int jobs : {1, 4}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Most_Band_Rows = 10;
+    split.Threaded_Crossings = 0;
+    int calls = 0;
+    render_glyphs::Render_Rows(packed_outlines::From_Glyph(g), layout, 4, split,
+                               [&](const std::uint8_t*, std::int64_t) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3) << jobs;
   }
 }
 
