@@ -180,6 +180,31 @@ TEST(Inkrender, CommandLineErrors) {
                              "-j, --jobs=N    Use N threads (default: every processor available)."}));
 }
 
+// The job count is read and refused as inktrace reads and refuses it; a
+// picture of more than four million pixels is made on threads, with the
+// same bytes.
+TEST(Inkrender, JobCountsOnTheCommandLine) {
+  const std::string tall = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
+                                           "100 0 lineto", "fill"});
+  const auto reference = Render({"-q", "--jobs=1", "8400"}, tall);
+  ASSERT_EQ(reference.Status, 0) << reference.Err;
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{"-j", "2"}, {"--jobs=16"}, {"-j", "1024"}}) {
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    args.push_back("8400");
+    const auto run = Render(args, tall);
+    EXPECT_EQ(run.Status, 0) << jobs[0];
+    EXPECT_TRUE(run.Out == reference.Out) << jobs[0];
+  }
+  for (const char* bad : {"--jobs=0", "--jobs=", "--jobs=1025", "--jobs=2x", "--jobs=-1"}) {
+    const auto run = Render({bad, "40"}, Square);
+    EXPECT_EQ(run.Status, 1) << bad;
+    EXPECT_EQ(run.Out, "") << bad;
+    EXPECT_EQ(run.Err, "inkrender: Jobs must be a whole number from 1 to 1024.\n") << bad;
+  }
+}
+
 // A failure that leaves standard output empty: status 1 and exactly ERR.
 void Expect_Refused(const run_program::Run_Result& run, const std::string& err,
                     const std::string& name) {

@@ -1,5 +1,5 @@
-// inkrender on outlines whose sub-row crossings outgrow the rasterizer's
-// working budget of 256 MiB: they render band by band, within bounded memory.
+// inkrender on outlines whose sub-row crossings would take gigabytes at
+// once: the bands of rows hold only their own, so memory stays bounded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
