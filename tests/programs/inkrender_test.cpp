@@ -233,6 +233,48 @@ TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
   for (const auto& c : cases) Expect_Refused(Render({"4"}, c.eps), c.err, c.name);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The address space limited to less and less: wherever memory runs out, a
+// failed run leaves nothing, or the header with whole rows (at least the
+// first band's) and fewer than it promises; never a header alone.
+TEST(Inkrender, RunningOutOfMemoryLeavesNoHeaderAlone) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers need far more address space than is given here";
+  const std::string eps = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
+                                          "100 0 lineto", "fill"});
+  const std::string header = "P5 401 401 255\n";
+  int failed = 0;
+  for (int limit = 500; limit <= 12000; limit += 250) {
+    const auto run = Run_Program(
+        "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit) + "; exec \"$0\" -q 1600", INKRENDER_PATH},
+        eps);
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    if (run.Status == 0) {
+      EXPECT_EQ(run.Out.size(), header.size() + 401 * 401);
+      continue;
+    }
+    failed += 1;
+    if (run.Out.empty()) continue;
+    ASSERT_EQ(run.Out.compare(0, header.size(), header), 0);
+    const std::size_t rows_bytes = run.Out.size() - header.size();
+    EXPECT_EQ(rows_bytes % 401, 0u);
+    EXPECT_GT(rows_bytes, 0u);
+    EXPECT_LT(rows_bytes, 401u * 401u);
+  }
+  // The smallest limits leave no room to run at all.
+  EXPECT_GT(failed, 0);
+}
+
 // "sh -c" runs the program with standard input or output redirected as the
 // shell does it (to a directory, or closed).
 run_program::Run_Result Redirected(const std::string& program,
