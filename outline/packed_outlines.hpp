@@ -59,6 +59,12 @@ void Add_Cubic(Packed_Outline& o, Vector control_1, Vector control_2, Vector end
 void End_Path(Packed_Outline& o);
 void End_Block(Packed_Outline& o, Fill_Rule rule);
 
+// The area the paths FIRST .. END - 1 enclose, counted positive where they
+// run clockwise (y upwards, as the glyphs of inktrace run their outer
+// contours) and negative where they run the other way; exact for cubics up
+// to rounding.
+Real Clockwise_Area(const Packed_Outline& o, std::size_t first, std::size_t end);
+
 // Every point and the frame's corners multiplied by FACTOR, as
 // transforms::Scale does it to a glyph.
 void Scale(Packed_Outline& o, Real factor);

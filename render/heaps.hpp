@@ -33,6 +33,8 @@ struct Crossing {
   Real X;
   // True where an upward edge crosses: scanning right, the outline is entered.
   bool White_To_Black;
+  // The fill block of the edge, for an outline of several.
+  std::uint32_t Block = 0;
 };
 
 // By X only, strictly.

@@ -169,6 +169,7 @@ struct Edge {
   Real M_Or_X;
   bool Up;
   bool Vertical;
+  std::uint32_t Block;
 };
 
 // The edges of a span, made when its first band is planned.
@@ -282,8 +283,24 @@ std::vector<Span> Spans_Of(const Packed_Outline& o, const Geometry& g, int jobs)
   return spans;
 }
 
-// The edges of segment S that cross sub-rows, in order.
-Edge_List Edges_Of(const Packed_Outline& o, const Geometry& g, std::uint64_t s) {
+// The fill block of segment I.
+std::uint32_t Block_Of(const Packed_Outline& o, std::size_t i) {
+  const auto path = std::upper_bound(o.Paths.begin(), o.Paths.end(), i) - o.Paths.begin();
+  const auto block = std::upper_bound(o.Blocks.begin(), o.Blocks.end(), static_cast<std::size_t>(path),
+                                      [](std::size_t k, const packed_outlines::Fill_Block& b) {
+                                        return k < b.Path_End;
+                                      }) -
+                     o.Blocks.begin();
+  return static_cast<std::uint32_t>(block);
+}
+
+// The edges of segment I that cross sub-rows, in order; in a block painted
+// with the opposite sign, running the other way.
+Edge_List Edges_Of(const Packed_Outline& o, const Geometry& g, std::size_t i) {
+  const std::uint64_t s = o.Segments[i];
+  const std::uint32_t block = o.Blocks.size() > 1 ? Block_Of(o, i) : 0;
+  const bool turned = !o.Blocks.empty() &&
+                      o.Blocks[block].Rule == packed_outlines::Fill_Rule::Negative_Winding;
   std::int32_t pieces = 0;
   const Vector* points = o.Points.data() + packed_outlines::First_Point(s);
   if (packed_outlines::Is_Cubic(s)) pieces = Pieces_Of(g, points[-1], points[0], points[1], points[2]);
@@ -292,8 +309,8 @@ Edge_List Edges_Of(const Packed_Outline& o, const Geometry& g, std::uint64_t s) 
     if (p.Y == q.Y) return;
     const Edge_Rows e = Rows_Of(g, p, q);
     if (e.First > e.Last) return;
-    Edge edge{static_cast<std::int64_t>(e.First), static_cast<std::int64_t>(e.Last), p, 0.0, e.Up,
-              p.X == q.X};
+    Edge edge{static_cast<std::int64_t>(e.First), static_cast<std::int64_t>(e.Last), p, 0.0,
+              e.Up != turned, p.X == q.X, block};
     edge.M_Or_X = edge.Vertical ? p.X * g.Sx + g.X0 : (p.Y - q.Y) / (p.X - q.X);
     edges.push_back(edge);
   });
@@ -329,6 +346,8 @@ struct Drawing {
   // Indexed like Spans; the planner fills an entry before the first band
   // that needs it goes out, and empties it once no band needs it.
   std::vector<Edge_List>& Edges;
+  // One block painted by the sign of its winding: the plain sweep.
+  bool Blocks_Alone;
 };
 
 // Makes bands, one at a time, with working storage it keeps from band to
@@ -389,6 +408,10 @@ private:
   // row; between them the black share is constant, so a row is stored in
   // stretches and only these entries need clearing.
   std::vector<std::int64_t> events_;
+  // The winding number of each block on the sub-row being swept, and the
+  // blocks whose number it changed.
+  std::vector<std::int64_t> windings_;
+  std::vector<std::uint32_t> touched_;
   // Where each sub-row's events begin in events_: each sub-row adds its own
   // in rising order, so a row's are merged, not sorted.
   std::vector<std::size_t> event_runs_;
@@ -526,11 +549,11 @@ void Band_Maker::Collect(const Band& band) {
                                         [](const Strip& p, std::int64_t j) { return p.Bottom > j; });
     std::int64_t* const slot = next + (piece->First_Slot + piece->Top - hi);
     if (e.Vertical) {
-      for (std::int64_t j = hi; j >= lo; --j) items[slot[hi - j]++] = {e.M_Or_X, e.Up};
+      for (std::int64_t j = hi; j >= lo; --j) items[slot[hi - j]++] = {e.M_Or_X, e.Up, e.Block};
       return;
     }
     for (std::int64_t j = hi; j >= lo; --j) {
-      items[slot[hi - j]++] = {Crossing_X(g_, e.P, e.M_Or_X, j), e.Up};
+      items[slot[hi - j]++] = {Crossing_X(g_, e.P, e.M_Or_X, j), e.Up, e.Block};
     }
   });
   // Back to the starts, which the collection moved to the ends.
@@ -548,16 +571,41 @@ void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
   std::int64_t winding = 0;
   std::int64_t c = 1;
   carry_ = 0.0;
-  while (count > 0) {
-    const heaps::Crossing e = heaps::Remove_First(items, count);
-    if (e.White_To_Black) {
-      winding += 1;
-      if (winding == 1) c = Start_Black(e.X, c);
-    } else {
-      if (winding == 1) c = End_Black(e.X, c);
-      winding -= 1;
+  if (d_.Blocks_Alone) {
+    while (count > 0) {
+      const heaps::Crossing e = heaps::Remove_First(items, count);
+      if (e.White_To_Black) {
+        winding += 1;
+        if (winding == 1) c = Start_Black(e.X, c);
+      } else {
+        if (winding == 1) c = End_Black(e.X, c);
+        winding -= 1;
+      }
+      if (c > g_.W) break;
     }
-    if (c > g_.W) break;
+  } else {
+    // Black where any block paints, each by its own rule: WINDING counts
+    // the blocks that do.
+    if (windings_.empty()) windings_.assign(d_.Outline.Blocks.size(), 0);
+    while (count > 0) {
+      const heaps::Crossing e = heaps::Remove_First(items, count);
+      std::int64_t& w = windings_[e.Block];
+      if (w == 0) touched_.push_back(e.Block);
+      const bool odd = d_.Outline.Blocks[e.Block].Rule == packed_outlines::Fill_Rule::Even_Odd;
+      const bool was = odd ? w % 2 != 0 : w > 0;
+      w += e.White_To_Black ? 1 : -1;
+      const bool is = odd ? w % 2 != 0 : w > 0;
+      if (is && !was) {
+        winding += 1;
+        if (winding == 1) c = Start_Black(e.X, c);
+      } else if (was && !is) {
+        if (winding == 1) c = End_Black(e.X, c);
+        winding -= 1;
+      }
+      if (c > g_.W) break;
+    }
+    for (const std::uint32_t b : touched_) windings_[b] = 0;
+    touched_.clear();
   }
   if (c <= g_.W) c = Start_Black(static_cast<Real>(g_.W) + 2.0, c);
 }
@@ -735,7 +783,7 @@ private:
     const std::size_t old = active_.size();
     while (next_ < order_.size() && d_.Spans[order_[next_]].Last >= j) {
       const std::size_t k = order_[next_++];
-      d_.Edges[k] = Edges_Of(d_.Outline, d_.Shape, d_.Outline.Segments[d_.Spans[k].Segment]);
+      d_.Edges[k] = Edges_Of(d_.Outline, d_.Shape, d_.Spans[k].Segment);
       active_.push_back(k);
     }
     if (active_.size() == old) return;
@@ -937,8 +985,11 @@ void Render_Rows(const Packed_Outline& o, const Picture_Layout& layout, std::int
   const std::int64_t budget =
       std::max<std::int64_t>(0, split.Working_Budget) /
       static_cast<std::int64_t>(sizeof(heaps::Crossing));
+  if (o.Blocks.size() > std::size_t{0xffffffff}) Fail("more than 2^32 - 1 fill blocks");
   std::vector<Edge_List> edges(spans.size());
-  const Drawing d{o, g, spans, budget, edges};
+  const bool alone = o.Blocks.size() <= 1 &&
+                     (o.Blocks.empty() || o.Blocks[0].Rule != packed_outlines::Fill_Rule::Even_Odd);
+  const Drawing d{o, g, spans, budget, edges, alone};
   // Threads pay only for pictures with work enough for them.
   std::int64_t crossings = 0;
   for (const Span& span : spans) crossings += span.Last - span.First + 1;

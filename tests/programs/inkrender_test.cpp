@@ -76,11 +76,9 @@ TEST(Inkrender, ReadsWhatTheWriterMayWrite) {
        Lines({"%%BoundingBox: 0 0 100 100", "%%BoundingBox: 0 0 200 200", "0 0 moveto",
               "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill"}),
        Square_Picture},
-      {"a counter-clockwise square stays white",
-       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
-       "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
-      {"nothing is read after fill",
-       Square + "this is not PostScript\n", Square_Picture},
+      {"a second fill block is painted too",
+       Square + Lines({"200 0 moveto", "200 100 lineto", "300 100 lineto", "300 0 lineto", "fill"}),
+       "P5 4 2 255\n" + std::string(8, static_cast<char>(191))},
       {"no paths: the frame alone",
        Header, "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
       {"no bounding box: the frame is the box of the points",
@@ -128,11 +126,16 @@ TEST(Inkrender, ReaderErrorsAreDiagnosedWithTheirPlace) {
       {"0 0 moveto\n1 1 frobnicate\n", "Current_Input:2:5: unknown operator \"frobnicate\""},
       {"0 0 moveto\n1 lineto\n", "Current_Input:2:3: lineto needs 2 numbers, found 1"},
       {"0 0 moveto\n1 2 3 lineto\n", "Current_Input:2:7: lineto needs 2 numbers, found 3"},
-      {"0 0 moveto\n1 1e5 lineto\n", "Current_Input:2:3: malformed number \"1e5\""},
+      {"0 0 moveto\n1 1e lineto\n", "Current_Input:2:3: malformed number \"1e\""},
       {"0 0 moveto\n1.2.3 1 lineto\n", "Current_Input:2:1: malformed number \"1.2.3\""},
+      {"0 0 moveto\n+5 1 lineto\n", "Current_Input:2:1: malformed number \"+5\""},
+      {"0 0 moveto\n1 1 lineto 0 1 lineto\nshowpage\n", "Current_Input:3:1: unknown operator \"showpage\""},
+      {"0 0 moveto\n1 1 lineto\ngsave\n", "Current_Input:3:1: gsave after a path has begun"},
       {"1 1 lineto\n", "Current_Input:1:5: lineto before any moveto"},
       {"1 2 3 4 5 6 curveto\n", "Current_Input:1:13: curveto before any moveto"},
-      {"0 0 moveto 1 1\n", "Current_Input:1:12: numbers without an operator"},
+      // Numbers may come on lines before their operator; at the end, before
+      // any path, they are left over.
+      {"1\n1\n", "Current_Input:1:1: numbers without an operator"},
       // A long word is cut short in the diagnostic.
       {"0 0 moveto\n" + std::string(100000, 'x') + "\n",
        "Current_Input:2:1: unknown operator \"" + std::string(40, 'x') + "...\""},
@@ -216,6 +219,8 @@ void Expect_Refused(const run_program::Run_Result& run, const std::string& err,
 TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
   const std::string reading = "inkrender: reading EPS from standard input\n";
   const std::string cut = "\nraised IO.END_ERROR : unexpected end of input before fill or stroke\n";
+  const std::string cut_operation =
+      "\nraised IO.END_ERROR : unexpected end of input inside an operation\n";
   const struct {
     const char* name;
     std::string eps;
@@ -224,13 +229,102 @@ TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
       {"no byte at all", "", reading + "\nraised IO.END_ERROR : unexpected end of input\n"},
       {"cut after a moveto", Header + "0 0 moveto\n", reading + Header + cut},
       {"cut inside a path", Header + "0 0 moveto\n0 100 lineto\n", reading + Header + cut},
-      // What is left of a cut line is diagnosed like any line that does not read.
-      {"cut inside a line", Header + "0 0 moveto\n0 100 lineto\n100 1",
-       reading + Header + "Current_Input:6:1: numbers without an operator\n\nraised PARSERS.PARSE_ERROR\n"},
+      // A line cut short may end in any part of a word or of an operation.
+      {"cut inside the numbers of a line", Header + "0 0 moveto\n0 100 lineto\n100 1",
+       reading + Header + cut},
+      {"cut inside an operator", Header + "0 0 moveto\n0 10 lin", reading + Header + cut},
+      {"cut inside a number's exponent", Header + "0 0 moveto\n0 1e", reading + Header + cut},
+      {"numbers that no operator follows", Header + "0 0 moveto\n0 10\n", reading + Header + cut},
       {"cut before the paint", Square.substr(0, Square.find("0 0 0 setrgbcolor")),
        reading + Header + cut},
+      {"cut inside the numbers after a paint", Square + "0 0", reading + Header + cut_operation},
+      {"cut inside an operator after a paint", Square + "0 0 movet",
+       reading + Header + cut_operation},
   };
   for (const auto& c : cases) Expect_Refused(Render({"4"}, c.eps), c.err, c.name);
+  // A last line without its line end is whole when its last word is.
+  const auto whole = Render({"-q", "4"}, Square.substr(0, Square.size() - 1));
+  EXPECT_EQ(whole.Status, 0) << whole.Err;
+  EXPECT_EQ(whole.Out, Square_Picture);
+}
+
+// The path subset of outline files from font tools, each case against the
+// same outline written the way inktrace writes it.
+TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
+  const std::string big = Lines({"%%BoundingBox: 0 0 300 300"});
+  const std::string ring_written =
+      big + Lines({"0 0 moveto", "0 300 lineto", "300 300 lineto", "300 0 lineto",
+                   "100 100 moveto", "200 100 lineto", "200 200 lineto", "100 200 lineto", "fill"});
+  const std::string two_written =
+      Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "0 0 moveto",
+                      "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"});
+  const struct {
+    const char* name;
+    std::string eps;
+    std::string same_as;
+  } cases[] = {
+      {"as FontForge exports a glyph",
+       "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n%%EndProlog\n"
+       "gsave newpath\n\t0 0 moveto\n\t 0 100 lineto\n\t 100 100 lineto\n\t 100 0 lineto\n"
+       "\tclosepath\nfill grestore\n%%EOF\n",
+       Square},
+      {"relative operators",
+       Header + Lines({"50 50 moveto", "-50 -50 rmoveto", "0 100 rlineto", "100 0 rlineto",
+                       "0 -100 rlineto", "closepath", "fill"}),
+       Square},
+      {"a relative curve",
+       Header + Lines({"0 0 moveto", "0 50 50 100 100 100 rcurveto", "0 -100 rlineto", "fill"}),
+       Header + Lines({"0 0 moveto", "0 50 50 100 100 100 curveto", "100 0 lineto", "fill"})},
+      {"numbers with exponents",
+       Header + Lines({"0e0 0E5 moveto", "0 1e2 lineto", "1.0E+2 100 lineto", "1e2 0.0e-3 lineto",
+                       "fill"}),
+       Square},
+      {"numbers on the lines before their operator",
+       Header + Lines({"0", "0 moveto 0", "100", "lineto 100 100 lineto 100 0 lineto fill"}), Square},
+      {"a new path after closepath starts at the closed one's start",
+       Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "closepath",
+                       "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
+       two_written},
+      {"newpath and grestore drop the path not painted",
+       Header + Lines({"500 500 moveto", "500 600 lineto", "newpath", "gsave", "0 0 moveto",
+                       "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill", "grestore", "gsave",
+                       "700 700 moveto", "700 800 lineto", "800 800 lineto", "grestore"}),
+       Square},
+      {"eofill: even-odd, the inner square of the same direction a hole",
+       big + Lines({"0 0 moveto", "0 300 lineto", "300 300 lineto", "300 0 lineto", "100 100 moveto",
+                    "100 200 lineto", "200 200 lineto", "200 100 lineto", "eofill"}),
+       ring_written},
+      {"fill blocks each painted",
+       Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill",
+                       "0 0 moveto", "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
+       two_written},
+      // Other tools run their outer contours the other way; a glyph whose
+      // area is negative is painted with the opposite sign.
+      {"a counter-clockwise square",
+       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
+       Square},
+      {"a counter-clockwise ring with a clockwise hole",
+       big + Lines({"0 0 moveto", "300 0 lineto", "300 300 lineto", "0 300 lineto", "100 100 moveto",
+                    "100 200 lineto", "200 200 lineto", "200 100 lineto", "fill"}),
+       ring_written},
+  };
+  for (const auto& c : cases) {
+    for (const char* height : {"4", "40"}) {
+      const auto run = Render({"-q", height}, c.eps);
+      const auto expected = Render({"-q", height}, c.same_as);
+      EXPECT_EQ(run.Status, 0) << c.name << "\n" << run.Err;
+      ASSERT_EQ(expected.Status, 0) << c.name << "\n" << expected.Err;
+      EXPECT_TRUE(run.Out == expected.Out) << c.name << " at " << height;
+    }
+  }
+  // The sign is the glyph's: a counter-clockwise square beside a larger
+  // clockwise one stays white, as in inktrace's own files.
+  const auto lone = Render({"-q", "4"}, Lines({"%%BoundingBox: 0 0 400 100", "0 0 moveto",
+                                               "0 100 lineto", "200 100 lineto", "200 0 lineto",
+                                               "300 0 moveto", "400 0 lineto", "400 100 lineto",
+                                               "300 100 lineto", "fill"}));
+  ASSERT_EQ(lone.Status, 0) << lone.Err;
+  EXPECT_EQ(lone.Out.substr(lone.Out.size() - 2), std::string(2, static_cast<char>(255)));
 }
 
 #if defined(__SANITIZE_ADDRESS__)

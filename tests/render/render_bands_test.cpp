@@ -548,7 +548,18 @@ std::int64_t Rows_Of(const std::string& pgm) {
   return height;
 }
 
+// Whether EPS is one fill block painted by positive winding, all the
+// renderer before fill blocks and the sign of the area knew.
+bool One_Positive_Block(const std::string& eps) {
+  const Quiet_Error quiet;
+  memory_streams::Memory_Stream input(eps);
+  const parsers::Owned_Parser parser(parsers::Open_Stream(input));
+  const packed_outlines::Packed_Outline o = eps::Read_Outline(parser.get());
+  return o.Blocks.size() == 1 && o.Blocks[0].Rule == packed_outlines::Fill_Rule::Positive_Winding;
+}
+
 void Expect_Same_Bytes(const std::string& name, const std::string& eps, Real staff_height) {
+  if (!One_Positive_Block(eps)) return;
   const std::string expected = Reference(eps, staff_height);
   // Under the sanitizers a picture of millions of rows takes minutes.
   if (Sanitized && Rows_Of(expected) > 100000) return;

@@ -124,9 +124,14 @@ const std::vector<Case>& Inkrender_Cases() {
        "Current_Input:4:6: lineto before any moveto"},
       {"NUL inside a number", quiet, "0 0 moveto\n1"s + '\0' + "10 lineto\n", 1,
        "Current_Input:2:1: malformed number \"1"s + '\0' + "10\""},
-      // Numbers are plain decimals: an exponent makes the word malformed.
       {"exponent beyond every double", quiet, "0 0 moveto\n1e400 0 lineto\n0 5 lineto\nfill\n", 1,
-       "Current_Input:2:1: malformed number \"1e400\""},
+       "Current_Input:2:1: number out of range"},
+      {"exponent of ten thousand digits", quiet,
+       "0 0 moveto\n1e-" + Ten_Mb_Digits.substr(0, 10000) + " 0 lineto\n0 5 lineto\nfill\n", 0, ""},
+      {"a sign the numbers do not take", quiet, "0 0 moveto\n+5 0 lineto\n0 5 lineto\nfill\n", 1,
+       "Current_Input:2:1: malformed number \"+5\""},
+      {"cut inside an operator", quiet, "%!PS\n0 0 moveto\n0 10 lin", 1,
+       Raised("IO.END_ERROR", "unexpected end of input before fill or stroke")},
       {"ten million digits", quiet, "0 0 moveto\n" + Ten_Mb_Digits + " 0 lineto\n0 1 lineto\nfill\n",
        1, "Current_Input:2:1: number out of range"},
       // The diagnostic cuts the word short.
