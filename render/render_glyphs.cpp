@@ -940,22 +940,50 @@ private:
 
 }  // namespace
 
+namespace {
+
+// ceiling(V), but V within TOLERANCE of a whole number is that number.
+Real Snapped_Ceiling(Real v, Real tolerance) {
+  const Real whole = std::round(v);
+  if (std::fabs(v - whole) <= tolerance) return whole;
+  return std::ceil(v);
+}
+
+// The tolerance in pixels for frame edges FRAME_TOLERANCE from a pixel edge
+// in units at SCALE pixels per unit: at least the rounding of the products,
+// and small enough that an outline on a frame edge so moved stays inside the
+// frame's sub-rows and gives a pixel of column 1 no more than its width of
+// black (1 + 1/510).
+Real Pixel_Tolerance(Real frame_tolerance, Real scale, std::int32_t oversampling) {
+  const Real most = std::min(1e-3, 0.25 / static_cast<Real>(oversampling));
+  const Real t = frame_tolerance * std::fabs(scale);
+  return std::isfinite(t) ? std::clamp(t, Frame_Rounding, most) : Frame_Rounding;
+}
+
+}  // namespace
+
 Picture_Layout Layout(const vectors::Box& frame, Real staff_height, Real horizontal_factor,
-                      std::int32_t oversampling) {
+                      std::int32_t oversampling, Real frame_tolerance) {
   if (oversampling < 1 || oversampling > Maximum_Oversampling) {
     Fail("oversampling " + number_strings::Integer_Image(oversampling) + " is outside 1 .. " +
          number_strings::Integer_Image(Maximum_Oversampling));
   }
   const Real sy = staff_height / 4.0;
   const Real sx = sy * horizontal_factor;
+  const Real tx = Pixel_Tolerance(frame_tolerance, sx, oversampling);
+  const Real ty = Pixel_Tolerance(frame_tolerance, sy, oversampling);
   // Whole numbers computed as Reals, so that no value can overflow on the way.
-  const Real x0 = std::ceil(-0.5 - sx * frame.Low.X) + 1.0;
-  const Real y0 = std::ceil(-0.5 - sy * frame.Low.Y) + 1.0;
-  const Real w = std::ceil(sx * frame.High.X - 0.5) + x0;
-  const Real h = std::ceil(sy * frame.High.Y - 0.5) + y0;
+  const Real x0 = Snapped_Ceiling(-0.5 - sx * frame.Low.X, tx) + 1.0;
+  const Real y0 = Snapped_Ceiling(-0.5 - sy * frame.Low.Y, ty) + 1.0;
+  Real w = Snapped_Ceiling(sx * frame.High.X - 0.5, tx) + x0;
+  Real h = Snapped_Ceiling(sy * frame.High.Y - 0.5, ty) + y0;
   if (std::isnan(w) || std::isnan(h) || std::isinf(x0) || std::isinf(y0)) {
     Fail("frame or scale is not a finite number");
   }
+  // A frame of no width or no height on a pixel edge would be no pixel wide
+  // or high: it is one, as anywhere else.
+  if (frame.Low.X == frame.High.X) w = std::max(w, 1.0);
+  if (frame.Low.Y == frame.High.Y) h = std::max(h, 1.0);
   if (w < 1.0 || h < 1.0) {
     Fail("picture would be " + Count_Text(w) + " x " + Count_Text(h) +
          " pixels; width and height must be at least 1");

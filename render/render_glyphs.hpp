@@ -48,7 +48,16 @@ inline constexpr std::int64_t Maximum_Side = 2147483647;
 // Far beyond any use, and small enough that a row's sums fit in 32 bits.
 inline constexpr std::int32_t Maximum_Oversampling = 1 << 16;
 
-// The size and origin a rendering would have; errors as for Render.
+// A frame edge this close to a pixel edge, in pixels, is on it: the picture
+// does not gain a column or row for the rounding of the products that place
+// the frame (-35 x 0.1 is -3.5000000000000004).
+inline constexpr Real Frame_Rounding = 1e-9;
+
+// The size and origin a rendering would have; errors as for Render. A frame
+// edge within FRAME_TOLERANCE units (the precision of the numbers the frame
+// was written in), or Frame_Rounding pixels, of a pixel edge is taken as on
+// it, within what keeps the outline on it inside the frame. A frame of no
+// width or no height is one pixel wide or high.
 struct Picture_Layout {
   std::int32_t Width;
   std::int32_t Height;
@@ -60,7 +69,7 @@ struct Picture_Layout {
   Real Scale_Y;
 };
 Picture_Layout Layout(const vectors::Box& frame, Real staff_height, Real horizontal_factor,
-                      std::int32_t oversampling);
+                      std::int32_t oversampling, Real frame_tolerance = 0.0);
 Picture_Layout Layout(glyphs::Glyph g, Real staff_height, Real horizontal_factor,
                       std::int32_t oversampling);
 

@@ -6,6 +6,7 @@
 #include "front/errors.hpp"
 #include "outline/packed_outlines.hpp"
 #include "render/pgm.hpp"
+#include "text/digits_strings.hpp"
 #include "text/number_strings.hpp"
 
 namespace render_pipeline {
@@ -25,9 +26,10 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
   packed_outlines::Packed_Outline outline = eps::Read_Outline(input);
   packed_outlines::Scale(outline, Units_Factor);
   progress(Step::Rendering);
+  // The frame's numbers were written to digits_strings::Image_Precision.
   const render_glyphs::Picture_Layout layout = render_glyphs::Layout(
       outline.Frame, parameters.Staff_Height, parameters.Horizontal_Factor,
-      parameters.Oversampling);
+      parameters.Oversampling, digits_strings::Image_Precision * Units_Factor);
   const std::int64_t pixels = std::int64_t{layout.Width} * layout.Height;
   if (pixels > parameters.Pixel_Limit) {
     throw errors::Range_Error("picture too large: " + number_strings::Integer_Image(pixels) +

@@ -433,6 +433,35 @@ TEST(Inkrender, AStaffHeightOfZeroOrNotFiniteIsRefusedBeforeReading) {
       << large.Err;
 }
 
+// A frame of no width or no height, wherever it lies: the same blank
+// picture, one pixel across or up.
+TEST(Inkrender, EveryDegenerateFrameIsABlankPictureOfAPixelAtLeast) {
+  const struct {
+    const char* name;
+    std::string eps;
+    std::string height;
+    std::string picture;
+  } cases[] = {
+      {"a line at y = 0", "0 0 moveto\n100 0 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"a line at y = 5, on a pixel edge", "0 5 moveto\n100 5 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"a line at y = -15, on a pixel edge", "0 -15 moveto\n100 -15 lineto\nfill\n", "40",
+       "P5 11 1 255\n"},
+      {"a line at y = 2.5", "0 2.5 moveto\n100 2.5 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"an upright line on a pixel edge", "5 0 moveto\n5 100 lineto\nfill\n", "40", "P5 1 11 255\n"},
+      {"a point on pixel corners", "5 5 moveto\n5 5 lineto\nfill\n", "40", "P5 1 1 255\n"},
+      {"a box of no height", "%%BoundingBox: 0 5 100 5\n", "40", "P5 11 1 255\n"},
+      {"a point on pixel corners, the height negative", "5 5 moveto\n5 5 lineto\nfill\n", "-40",
+       "P5 1 1 255\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Render({"-q", c.height}, c.eps);
+    EXPECT_EQ(run.Status, 0) << c.name << "\n" << run.Err;
+    const std::string& header = c.picture;
+    EXPECT_EQ(run.Out.substr(0, header.size()), header) << c.name;
+    EXPECT_EQ(run.Out.find_first_not_of('\xff', header.size()), std::string::npos) << c.name;
+  }
+}
+
 // The round trip: a traced bitmap rendered back.
 
 using Gray = netpbm_pictures::Picture;
@@ -510,6 +539,26 @@ TEST(Round_Trip, ExactPixelOutlinesComeBackExactly) {
       SCOPED_TRACE(std::string(d.name) + " at " + height);
       Expect_Exact(d, netpbm_pictures::Read(rendered.Out));
     }
+  }
+}
+
+// Frames whose edges the rounding of their numbers, or the five decimals of
+// the file, move off a pixel edge by a hair: the round trip is still pixel
+// for pixel, as the README promises.
+TEST(Round_Trip, FramesOnPixelEdgesUpToRoundingComeBackPixelForPixel) {
+  const std::string bar = pbm_art::Pbm({"#######"});
+  const std::vector<std::vector<std::string>> cases = {
+      {"40", "20.5", "30.5"}, {"40", "3.5", "0.5"},   {"30", "10.5", "0.5"},
+      {"60", "10.5", "0.5"},  {"120", "10.5", "0.5"}, {"1000", "10.5", "0.5"},
+      {"40", "3.5", "30.5"},  {"120", "10.5", "7.5"}, {"30", "-2.5", "-3.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0] + " " + c[1] + " " + c[2]);
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", "-p", c[0], c[1], c[2]}, bar);
+    ASSERT_EQ(traced.Status, 0) << traced.Err;
+    const auto rendered = Render({"-q", c[0]}, traced.Out);
+    ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+    EXPECT_EQ(rendered.Out, "P5 7 1 255\n" + std::string(7, '\0'));
   }
 }
 

@@ -29,6 +29,7 @@
 #include "render/render_pipeline.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
+#include "text/digits_strings.hpp"
 #include "text/memory_streams.hpp"
 #include "text/number_strings.hpp"
 #include "text/parsers.hpp"
@@ -413,10 +414,12 @@ void Renderer::Accumulate_Rows(glyph_images::Glyph_Image_Record& image) {
 }
 
 
-// The picture of G as PGM bytes.
+// The picture of G as PGM bytes, in the layout of today's inkrender.
 std::string Render(glyphs::Glyph g, Real staff_height, std::int32_t oversampling = 4,
                    std::int64_t budget = std::int64_t{1} << 28) {
-  const Picture_Layout layout = render_glyphs::Layout(g, staff_height, 1.0, oversampling);
+  const Picture_Layout layout =
+      render_glyphs::Layout(glyphs::Frame(g), staff_height, 1.0, oversampling,
+                            digits_strings::Image_Precision * render_pipeline::Units_Factor);
   glyph_images::Glyph_Image_Record image(layout.Width, layout.Height);
   Renderer renderer(layout, oversampling, budget);
   renderer.Draw(g, image);

@@ -140,6 +140,37 @@ TEST(Render_Glyphs, Origin_Pixel) {
   EXPECT_EQ(layout.Height, 3);
 }
 
+// Frame edges off a pixel edge by a hair are on it: by the rounding of the
+// products always, by the precision the frame was written in when given;
+// and a frame of no width or height is a pixel wide or high.
+TEST(Render_Glyphs, Frame_Edges_Near_Pixel_Edges) {
+  struct Case {
+    const char* name;
+    vectors::Box frame;
+    double tolerance;  // in units
+    int oversampling;
+    int width, height;
+  };
+  const double hair = 1e-12, written = 3e-7;
+  const Case cases[] = {
+      {"on pixel edges", {{-0.5, -0.5}, {2.5, 1.5}}, 0, 4, 3, 2},
+      {"a rounding off", {{-0.5 - hair, -0.5 - hair}, {2.5 + hair, 1.5 + hair}}, 0, 4, 3, 2},
+      {"more than rounding off", {{-0.5 - written, -0.5}, {2.5 + written, 1.5}}, 0, 4, 5, 2},
+      {"within what the frame was written to", {{-0.5 - written, -0.5}, {2.5 + written, 1.5}},
+       1e-6, 4, 3, 2},
+      {"beyond it", {{-0.5 - 2e-6, -0.5}, {2.5, 1.5}}, 1e-6, 4, 4, 2},
+      {"no more than a quarter sub-row, at 4096 a row", {{-0.5, -0.5 - 1e-4}, {2.5, 1.5}}, 1, 4096, 3, 3},
+      {"no height, on a pixel edge", {{0, 0.5}, {2, 0.5}}, 0, 4, 3, 1},
+      {"no width, on a pixel edge", {{0.5, 0}, {0.5, 2}}, 0, 4, 1, 3},
+  };
+  for (const Case& c : cases) {
+    const render_glyphs::Picture_Layout layout =
+        render_glyphs::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
+    EXPECT_EQ(layout.Width, c.width) << c.name;
+    EXPECT_EQ(layout.Height, c.height) << c.name;
+  }
+}
+
 TEST(Render_Glyphs, Failures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
