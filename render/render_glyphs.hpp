@@ -5,10 +5,13 @@
 // sx = sy x Horizontal_Factor horizontally; the glyph's origin is the centre
 // of pixel (Origin_Column, Origin_Row), which may lie outside the picture.
 // Each pixel row is sampled on Oversampling sub-rows; along a sub-row the
-// black stretches (non-zero winding, clockwise outlines filled) are measured
-// exactly, and a pixel's gray level is the mean white share of its sub-rows.
-// Cubic segments are drawn as polygons through points of the curve that stay
-// within 1/16 pixel of it. Paths without segments are skipped.
+// black stretches are measured exactly, and a pixel's gray level is the mean
+// white share of its sub-rows. A point is black where any fill block of the
+// outline paints it: by a positive winding number (clockwise outlines
+// filled; a glyph is one such block), a negative one, or an odd one, as the
+// block's rule says. Cubic segments are drawn as polygons through points of
+// the curve that stay within 1/16 pixel of it. Paths without segments are
+// skipped.
 //
 // The picture is made in bands of whole pixel rows from the top down, and
 // each band is handed on once it and every band above it are done, so that

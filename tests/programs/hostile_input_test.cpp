@@ -12,22 +12,13 @@
 
 #include "support/malformed_inputs.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 
 namespace {
 
 using run_program::Run_Program;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = sanitized::Build;
 
 // Processor time, not wall time, so that a loaded machine does not fail the
 // test: each case needs well under a second. The instrumented programs are

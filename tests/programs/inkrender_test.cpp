@@ -10,6 +10,7 @@
 #include "support/netpbm_pictures.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 
 namespace {
 
@@ -327,17 +328,7 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
   EXPECT_EQ(lone.Out.substr(lone.Out.size() - 2), std::string(2, static_cast<char>(255)));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = sanitized::Build;
 
 // The address space limited to less and less: wherever memory runs out, a
 // failed run leaves nothing, or the header with whole rows (at least the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 
 namespace {
 
@@ -16,11 +17,7 @@ using run_program::Run_Result;
 
 // Under the sanitizers the programs are many times slower and their memory
 // is mostly the sanitizers' own, so a peak says nothing there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = sanitized::Build;
 
 constexpr std::int64_t Mib = std::int64_t{1} << 20;
 

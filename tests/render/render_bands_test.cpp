@@ -29,6 +29,7 @@
 #include "render/render_pipeline.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitized.hpp"
 #include "text/digits_strings.hpp"
 #include "text/memory_streams.hpp"
 #include "text/number_strings.hpp"
@@ -436,11 +437,7 @@ using real_numbers::Real;
 using render_glyphs::Work_Split;
 using run_program::Run_Program;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = sanitized::Build;
 
 // Standard error collected and dropped while it lives: the reader echoes.
 class Quiet_Error {
