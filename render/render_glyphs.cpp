@@ -96,10 +96,25 @@ Edge_Rows Rows_Of(const Geometry& g, Vector p, Vector q) {
   return e;
 }
 
-// The crossing of sub-row J by the edge from P of slope M (not vertical).
+// The crossing of sub-row J by the edge from P of slope M (not vertical),
+// step by step.
+struct Crossing_Steps {
+  Real Y, Rise, Run, X, Scaled, Pixel;
+};
+
+Crossing_Steps Steps_Of(const Geometry& g, Vector p, Real m, std::int64_t j) {
+  Crossing_Steps s{};
+  s.Y = ((static_cast<Real>(j) - g.Sub_Offset) - g.Shift) / g.Sub_Scale;
+  s.Rise = s.Y - p.Y;
+  s.Run = s.Rise / m;
+  s.X = p.X + s.Run;
+  s.Scaled = s.X * g.Sx;
+  s.Pixel = s.Scaled + g.X0;
+  return s;
+}
+
 Real Crossing_X(const Geometry& g, Vector p, Real m, std::int64_t j) {
-  const Real y_j = ((static_cast<Real>(j) - g.Sub_Offset) - g.Shift) / g.Sub_Scale;
-  return (p.X + (y_j - p.Y) / m) * g.Sx + g.X0;
+  return Steps_Of(g, p, m, j).Pixel;
 }
 
 // Whether Crossing_X of sub-row J and every step on the way are finite.
@@ -107,13 +122,9 @@ Real Crossing_X(const Geometry& g, Vector p, Real m, std::int64_t j) {
 // first and last crossings are finite this way has no crossing that is not
 // a number.
 bool Finite_Crossing(const Geometry& g, Vector p, Real m, std::int64_t j) {
-  const Real y_j = ((static_cast<Real>(j) - g.Sub_Offset) - g.Shift) / g.Sub_Scale;
-  const Real rise = y_j - p.Y;
-  const Real run = rise / m;
-  const Real x = p.X + run;
-  const Real scaled = x * g.Sx;
-  return std::isfinite(y_j) && std::isfinite(rise) && std::isfinite(run) && std::isfinite(x) &&
-         std::isfinite(scaled) && std::isfinite(scaled + g.X0);
+  const Crossing_Steps s = Steps_Of(g, p, m, j);
+  return std::isfinite(s.Y) && std::isfinite(s.Rise) && std::isfinite(s.Run) &&
+         std::isfinite(s.X) && std::isfinite(s.Scaled) && std::isfinite(s.Pixel);
 }
 
 std::int32_t Pieces_Of(const Geometry& g, Vector from, Vector c1, Vector c2, Vector end) {
