@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "front/errors.hpp"
@@ -149,7 +150,12 @@ constexpr Operator Operators[] = {
     {"setrgbcolor", 3, Kind::Passed_Over},
 };
 
+static_assert(Operators[1].Name == "lineto" && Operators[2].Name == "curveto");
+
+// The operator NAME, or null; the ones of every line first, compared whole.
 const Operator* Find(std::string_view name) {
+  if (name.size() == 6 && std::memcmp(name.data(), "lineto", 6) == 0) return &Operators[1];
+  if (name.size() == 7 && std::memcmp(name.data(), "curveto", 7) == 0) return &Operators[2];
   for (const Operator& op : Operators) {
     if (op.Name == name) return &op;
   }
