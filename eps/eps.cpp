@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "front/errors.hpp"
 #include "front/messages.hpp"
 #include "outline/cubics.hpp"
 #include "outline/lists.hpp"
+#include "outline/packed_outlines.hpp"
 #include "outline/straights.hpp"
 #include "text/digits_strings.hpp"
 #include "text/number_strings.hpp"
@@ -99,40 +101,28 @@ namespace eps {
 
 namespace {
 
+using packed_outlines::Packed_Outline;
 using real_numbers::Real;
 using vectors::Vector;
 
 // Blank, tab and carriage return: files edited elsewhere end lines with one.
 constexpr std::string_view Blanks = " \t\r";
 
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The number form the writer uses: an optional "-", digits, an optional "."
-// and digits, at least one digit in all.
-bool Is_Number(std::string_view token) {
-  std::size_t i = 0;
-  if (i < token.size() && token[i] == '-') ++i;
-  int digits = 0;
-  while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
-  if (i < token.size() && token[i] == '.') {
-    ++i;
-    while (i < token.size() && Is_Digit(token[i])) ++i, ++digits;
-  }
-  return i == token.size() && digits > 0;
-}
-
-bool Could_Be_Number(std::string_view token) {
-  return !token.empty() && (token[0] == '-' || token[0] == '.' || Is_Digit(token[0]));
-}
-
-// A token as a diagnostic shows it: a long one is cut short.
-std::string Shown(std::string_view token) {
+// A word as a diagnostic shows it: a long one is cut short.
+std::string Shown(std::string_view word) {
   constexpr std::size_t most = 40;
-  if (token.size() <= most) return std::string(token);
-  return std::string(token.substr(0, most)) + "...";
+  if (word.size() <= most) return std::string(word);
+  return std::string(word.substr(0, most)) + "...";
 }
 
-enum class Kind { Move, Line, Curve, Passed_Over, Paint };
+enum class Kind {
+  Move, Relative_Move, Line, Relative_Line, Curve, Relative_Curve, Close, New_Path, Save,
+  Restore, Fill, Even_Odd_Fill, Passed_Over
+};
 
 struct Operator {
   std::string_view Name;
@@ -140,45 +130,72 @@ struct Operator {
   Kind What;
 };
 
+// The path operators of outline files: those inktrace writes and those font
+// tools write around them.
 constexpr Operator Operators[] = {
-    {"moveto", 2, Kind::Move},          {"lineto", 2, Kind::Line},
-    {"curveto", 6, Kind::Curve},        {"rectfill", 4, Kind::Passed_Over},
-    {"setrgbcolor", 3, Kind::Passed_Over}, {"fill", 0, Kind::Paint},
-    {"stroke", 0, Kind::Paint}};
+    {"moveto", 2, Kind::Move},
+    {"lineto", 2, Kind::Line},
+    {"curveto", 6, Kind::Curve},
+    {"rmoveto", 2, Kind::Relative_Move},
+    {"rlineto", 2, Kind::Relative_Line},
+    {"rcurveto", 6, Kind::Relative_Curve},
+    {"closepath", 0, Kind::Close},
+    {"newpath", 0, Kind::New_Path},
+    {"gsave", 0, Kind::Save},
+    {"grestore", 0, Kind::Restore},
+    {"fill", 0, Kind::Fill},
+    {"stroke", 0, Kind::Fill},
+    {"eofill", 0, Kind::Even_Odd_Fill},
+    {"rectfill", 4, Kind::Passed_Over},
+    {"setrgbcolor", 3, Kind::Passed_Over},
+};
 
+static_assert(Operators[1].Name == "lineto" && Operators[2].Name == "curveto");
+
+// The operator NAME, or null; the ones of every line first, compared whole.
 const Operator* Find(std::string_view name) {
+  if (name.size() == 6 && std::memcmp(name.data(), "lineto", 6) == 0) return &Operators[1];
+  if (name.size() == 7 && std::memcmp(name.data(), "curveto", 7) == 0) return &Operators[2];
   for (const Operator& op : Operators) {
     if (op.Name == name) return &op;
   }
   return nullptr;
 }
 
-class Glyph_Reader {
-public:
-  explicit Glyph_Reader(parsers::Parser p) : p_(p), glyph_(glyphs::New_Glyph()) {}
+// A box that points are added to, empty at first.
+struct Growing_Box {
+  bool Empty = true;
+  Vector Low{0, 0}, High{0, 0};
 
-  glyphs::Glyph Read() {
-    bool more = parsers::Next_Line(p_);
-    // Not even a header: nothing says this is a glyph.
-    if (!more && p_->Line_Number == 0) throw errors::End_Error();
-    while (more && parsers::Looking_At(p_, "%")) {
-      messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
-      if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
-      more = parsers::Next_Line(p_);
+  void Add(Vector v) {
+    if (Empty) {
+      Low = High = v;
+      Empty = false;
+      return;
     }
-    bool ended = false;
-    while (more && !ended) {
-      ended = Read_Line();
-      if (!ended) more = parsers::Next_Line(p_);
-    }
-    // A cut file must not pass for a glyph with fewer paths.
-    if (!ended && (open_ || glyphs::Paths(glyph_) != nullptr)) {
-      throw errors::End_Error("unexpected end of input before fill or stroke");
-    }
-    Finish_Path();
-    glyphs::Set_Frame(glyph_, low_.X, low_.Y, high_.X, high_.Y);
-    return glyph_;
+    Low = {std::min(Low.X, v.X), std::min(Low.Y, v.Y)};
+    High = {std::max(High.X, v.X), std::max(High.Y, v.Y)};
   }
+};
+
+class Outline_Reader {
+public:
+  explicit Outline_Reader(parsers::Parser p) : p_(p) {}
+
+  Packed_Outline Read();
+
+  // The numbers of the operator being read, and where the first one began.
+  Real Numbers[6] = {};
+  std::size_t Count = 0;
+  std::int32_t First_Number_Line = 0;
+  std::int32_t First_Number_Column = 0;
+
+  void Apply(const Operator& op, std::int32_t column);
+  // Whether an input that ends here is cut: some path has begun.
+  bool Path_Begun() const { return path_begun_; }
+  // The end of the input where a path or an operation is unfinished.
+  [[noreturn]] void Cut_Off() const;
+  [[noreturn]] void Fail(std::int32_t column, const std::string& message);
 
 private:
   // The next word of the line and the column it starts in; false at the end
@@ -199,131 +216,332 @@ private:
     std::string word;
     std::int32_t column = 0;
     while (Next_Word(word, column)) {
-      if (count == 4 || !Is_Number(word)) return;
-      values[count++] = digits_strings::Real_Value(word);
-      if (!std::isfinite(values[count - 1])) return;
+      if (count == 4 || !digits_strings::Plain_Decimal(word, values[count])) return;
+      if (!std::isfinite(values[count++])) return;
     }
     if (count != 4) return;
     // Comments come before any path, so the box is the frame's start. Its
     // corners may come in either order.
     have_box_ = true;
-    have_frame_ = true;
-    low_ = {std::min(values[0], values[2]), std::min(values[1], values[3])};
-    high_ = {std::max(values[0], values[2]), std::max(values[1], values[3])};
+    frame_.Add({std::min(values[0], values[2]), std::min(values[1], values[3])});
+    frame_.Add({std::max(values[0], values[2]), std::max(values[1], values[3])});
   }
 
-  // One line of path operators; true when it ends the reading.
-  bool Read_Line() {
-    std::size_t count = 0;
-    std::int32_t first_number_column = 0;
-    std::string word;
-    std::int32_t column = 0;
-    while (Next_Word(word, column)) {
-      if (Could_Be_Number(word)) {
-        if (!Is_Number(word)) Fail(column, "malformed number \"" + Shown(word) + "\"");
-        const Real value = digits_strings::Real_Value(word);
-        if (!std::isfinite(value)) Fail(column, "number out of range");
-        if (count == 6) Fail(column, "too many numbers before an operator");
-        if (count == 0) first_number_column = column;
-        numbers_[count++] = value;
-        continue;
-      }
-      const Operator* op = Find(word);
-      if (op == nullptr) Fail(column, "unknown operator \"" + Shown(word) + "\"");
-      if (count != op->Operands) {
-        Fail(column, std::string(op->Name) + " needs " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
-                         " numbers, found " +
-                         number_strings::Integer_Image(static_cast<std::int64_t>(count)));
-      }
-      if (Apply(*op, column)) return true;
-      count = 0;
-    }
-    if (count != 0) Fail(first_number_column, "numbers without an operator");
-    return false;
+  // The point the next segment starts at; after a closepath, the start of
+  // the path it closed, where a new path begins.
+  Vector Current_Point(const Operator& op, std::int32_t column) {
+    if (open_) return current_;
+    if (!have_current_) Fail(column, std::string(op.Name) + " before any moveto");
+    Begin_Path(current_);
+    return current_;
   }
 
-  // Carries out OP on the numbers read; true for the painting operators.
-  bool Apply(const Operator& op, std::int32_t column) {
-    const Real* n = numbers_;
-    switch (op.What) {
-      case Kind::Move:
-        Finish_Path();
-        start_ = {n[0], n[1]};
-        Include(start_);
-        open_ = true;
-        break;
-      case Kind::Line: {
-        Require_Path(op, column);
-        const Vector end{n[0], n[1]};
-        Include(end);
-        path_ = lists::Append(path_, straights::New_Straight(end));
-        break;
-      }
-      case Kind::Curve: {
-        Require_Path(op, column);
-        const Vector c1{n[0], n[1]}, c2{n[2], n[3]}, end{n[4], n[5]};
-        Include(c1);
-        Include(c2);
-        Include(end);
-        path_ = lists::Append(path_, cubics::New_Cubic(end, c1, c2));
-        break;
-      }
-      case Kind::Passed_Over:
-        break;
-      case Kind::Paint:
-        return true;
-    }
-    return false;
+  void Begin_Path(Vector start) {
+    Finish_Path();
+    start_ = current_ = start;
+    have_current_ = true;
+    open_ = true;
+    path_begun_ = true;
+    packed_outlines::Start_Path(outline_, start_);
+    pending_.Add(start_);
   }
 
-  void Require_Path(const Operator& op, std::int32_t column) {
-    if (!open_) Fail(column, std::string(op.Name) + " before any moveto");
+  void Add_Point(Vector v) {
+    pending_.Add(v);
+    current_ = v;
   }
 
+  // A path that does not end where it starts is closed with a straight
+  // segment; one without segments is dropped.
   void Finish_Path() {
-    if (path_ != nullptr) {
-      const Vector last = lists::Last_Element(path_)->End_Point;
-      if (last.X != start_.X || last.Y != start_.Y) {
-        path_ = lists::Append(path_, straights::New_Straight(start_));
+    if (open_) {
+      const std::size_t first = outline_.Paths.empty() ? 0 : outline_.Paths.back();
+      if (outline_.Segments.size() > first && !(outline_.Points.back() == start_)) {
+        packed_outlines::Add_Straight(outline_, start_);
       }
-      glyphs::Add_Path(glyph_, path_);
+      packed_outlines::End_Path(outline_);
     }
-    path_ = nullptr;
     open_ = false;
   }
 
-  // Grows the frame to hold V; the first point (or the bounding box) starts it.
-  void Include(Vector v) {
-    if (!have_frame_) {
-      low_ = high_ = v;
-      have_frame_ = true;
-      return;
-    }
-    low_ = {std::min(low_.X, v.X), std::min(low_.Y, v.Y)};
-    high_ = {std::max(high_.X, v.X), std::max(high_.Y, v.Y)};
+  // The paths since the last paint: there are some, or one is begun.
+  bool Pending() const { return open_ || outline_.Paths.size() > block_paths_; }
+
+  // Forgets the paths since the last paint, and the current point.
+  void Discard() {
+    outline_.Points.resize(block_points_);
+    outline_.Segments.resize(block_segments_);
+    outline_.Paths.resize(block_paths_);
+    pending_ = Growing_Box{};
+    open_ = false;
+    have_current_ = false;
   }
 
-  [[noreturn]] void Fail(std::int32_t column, const std::string& message) {
-    p_->Column = column;
-    parsers::Error(p_, message);
+  // The paths since the last paint become a fill block. The frame grows to
+  // hold their points. Paths whose area is negative on the whole run their
+  // outer contours the other way, as other tools write them, and are
+  // painted with the opposite sign.
+  void Paint(bool even_odd) {
+    Finish_Path();
+    packed_outlines::Fill_Rule rule = packed_outlines::Fill_Rule::Even_Odd;
+    if (!even_odd) {
+      const Real area = packed_outlines::Clockwise_Area(outline_, block_paths_, outline_.Paths.size());
+      rule = area < 0 ? packed_outlines::Fill_Rule::Negative_Winding
+                      : packed_outlines::Fill_Rule::Positive_Winding;
+    }
+    packed_outlines::End_Block(outline_, rule);
+    if (!pending_.Empty) {
+      frame_.Add(pending_.Low);
+      frame_.Add(pending_.High);
+    }
+    pending_ = Growing_Box{};
+    block_points_ = outline_.Points.size();
+    block_segments_ = outline_.Segments.size();
+    block_paths_ = outline_.Paths.size();
+    have_current_ = false;
   }
 
   parsers::Parser p_;
-  glyphs::Glyph glyph_;
-  Real numbers_[6] = {};
-  glyphs::Path path_ = nullptr;
+  Packed_Outline outline_;
   Vector start_{0, 0};
+  Vector current_{0, 0};
   bool open_ = false;
+  bool have_current_ = false;
+  bool path_begun_ = false;
   bool have_box_ = false;
-  // The frame so far; (0, 0)-(0, 0) without a box and without points.
-  bool have_frame_ = false;
-  Vector low_{0, 0}, high_{0, 0};
+  // The frame so far (the bounding box and the painted points; (0, 0)-(0, 0)
+  // when it stays empty), and the box of the points not yet painted.
+  Growing_Box frame_;
+  Growing_Box pending_;
+  // Where the paths since the last paint begin.
+  std::size_t block_points_ = 0;
+  std::size_t block_segments_ = 0;
+  std::size_t block_paths_ = 0;
 };
+
+// A word of a path line: where it begins and ends in the line, and for a
+// word that begins like a number, whether it is one and its value.
+struct Word {
+  enum Kind : std::uint8_t { Number, Bad_Number, Other };
+  std::size_t First;
+  std::size_t End;
+  Real Value;
+  Kind What;
+};
+
+// Exact powers of ten, for the exponents of numbers.
+constexpr Real Powers_Of_Ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// VALUE times ten to the power EXPONENT: one rounding up to 10^22, then one
+// per further factor of 10^22.
+Real Scaled_By_Exponent(Real value, std::int32_t exponent) noexcept {
+  const bool down = exponent < 0;
+  std::int32_t left = down ? -exponent : exponent;
+  while (left > 0 && value != 0 && std::isfinite(value)) {
+    const std::int32_t step = std::min(left, 22);
+    value = down ? value / Powers_Of_Ten[step] : value * Powers_Of_Ten[step];
+    left -= step;
+  }
+  return value;
+}
+
+// Up to MOST words of the line from AT on, with AT moved past them; fewer
+// only at the end of the line or at a comment. A number is the writer's
+// plain decimal, or one with an exponent ("1.5e-3", "2E+4"). Most of the
+// time of reading a large file goes here, on the numbers.
+Fused_Multiply_Add_Clones std::size_t Scan_Words(const char* line, std::size_t size,
+                                                 std::size_t& at, Word* words,
+                                                 std::size_t most) noexcept {
+  std::size_t count = 0;
+  std::size_t i = at;
+  while (count < most) {
+    while (i != size && Is_Blank(line[i])) ++i;
+    if (i == size || line[i] == '%') break;
+    Word& w = words[count++];
+    w.First = i;
+    w.Value = 0;
+    w.What = Word::Other;
+    const char c = line[i];
+    if (c == '-' || c == '+' || c == '.' || Is_Digit(c)) {
+      bool digits = false;
+      const char* end =
+          digits_strings::Scan_Plain_Decimal(line + i, line + size, w.Value, digits);
+      i = static_cast<std::size_t>(end - line);
+      bool number = digits;
+      if (number && i != size && (line[i] == 'e' || line[i] == 'E')) {
+        ++i;
+        const bool negative = i != size && line[i] == '-';
+        if (i != size && (line[i] == '-' || line[i] == '+')) ++i;
+        std::int32_t exponent = 0;
+        const std::size_t exponent_start = i;
+        // Far beyond what a double holds, the exponent is held at 9999.
+        for (; i != size && Is_Digit(line[i]); ++i) {
+          exponent = std::min(9999, exponent * 10 + (line[i] - '0'));
+        }
+        number = i != exponent_start;
+        w.Value = Scaled_By_Exponent(w.Value, negative ? -exponent : exponent);
+      }
+      w.What = number && (i == size || Is_Blank(line[i])) ? Word::Number : Word::Bad_Number;
+    }
+    while (i != size && !Is_Blank(line[i])) ++i;
+    w.End = i;
+  }
+  at = i;
+  return count;
+}
+
+// One line of path operators. Numbers may be given on the lines before
+// their operator.
+void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
+  const std::string& line = p->Line;
+  constexpr std::size_t Batch = 16;
+  Word words[Batch];
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t n = Scan_Words(line.data(), line.size(), at, words, Batch);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Word& w = words[k];
+      const std::string_view word(line.data() + w.First, w.End - w.First);
+      const auto column = static_cast<std::int32_t>(std::min<std::size_t>(w.First + 1, 0x7fffffff));
+      // The last word of an input cut off in the middle of a line may be
+      // cut short itself.
+      const bool cut = !p->Line_Ended && w.End == line.size() && r.Path_Begun();
+      if (w.What == Word::Bad_Number) {
+        if (cut) r.Cut_Off();
+        r.Fail(column, "malformed number \"" + Shown(word) + "\"");
+      }
+      if (w.What == Word::Number) {
+        if (!std::isfinite(w.Value)) r.Fail(column, "number out of range");
+        if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
+        if (r.Count == 0) {
+          r.First_Number_Line = p->Line_Number;
+          r.First_Number_Column = column;
+        }
+        r.Numbers[r.Count++] = w.Value;
+        continue;
+      }
+      const Operator* op = Find(word);
+      if (op == nullptr) {
+        if (cut) r.Cut_Off();
+        r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
+      }
+      if (r.Count != op->Operands) {
+        r.Fail(column, std::string(op->Name) + " needs " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(op->Operands)) +
+                           " numbers, found " +
+                           number_strings::Integer_Image(static_cast<std::int64_t>(r.Count)));
+      }
+      r.Apply(*op, column);
+      r.Count = 0;
+    }
+    if (n < Batch) break;
+  }
+}
+
+Packed_Outline Outline_Reader::Read() {
+  bool more = parsers::Next_Line(p_);
+  // Not even a header: nothing says this is a glyph.
+  if (!more && p_->Line_Number == 0) throw errors::End_Error();
+  while (more && parsers::Looking_At(p_, "%")) {
+    messages::Put_Diagnostic_Line(parsers::Rest_Of_Line(p_));
+    if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
+    more = parsers::Next_Line(p_);
+  }
+  for (; more; more = parsers::Next_Line(p_)) Read_Path_Line(*this, p_);
+  // A cut file must not pass for a glyph with fewer paths.
+  if (Pending() || (Count != 0 && path_begun_)) Cut_Off();
+  if (Count != 0) {
+    p_->Line_Number = First_Number_Line;
+    Fail(First_Number_Column, "numbers without an operator");
+  }
+  outline_.Frame = {frame_.Low, frame_.High};
+  return std::move(outline_);
+}
+
+void Outline_Reader::Apply(const Operator& op, std::int32_t column) {
+  const Real* n = Numbers;
+  switch (op.What) {
+    case Kind::Move:
+      Begin_Path({n[0], n[1]});
+      break;
+    case Kind::Relative_Move:
+      if (!have_current_) Fail(column, "rmoveto before any moveto");
+      Begin_Path(current_ + Vector{n[0], n[1]});
+      break;
+    case Kind::Line:
+    case Kind::Relative_Line: {
+      const Vector from = Current_Point(op, column);
+      const Vector end = op.What == Kind::Line ? Vector{n[0], n[1]} : from + Vector{n[0], n[1]};
+      Add_Point(end);
+      packed_outlines::Add_Straight(outline_, end);
+      break;
+    }
+    case Kind::Curve:
+    case Kind::Relative_Curve: {
+      const Vector from = Current_Point(op, column);
+      const Vector base = op.What == Kind::Curve ? Vector{0, 0} : from;
+      const Vector c1 = base + Vector{n[0], n[1]};
+      const Vector c2 = base + Vector{n[2], n[3]};
+      const Vector end = base + Vector{n[4], n[5]};
+      if (op.What == Kind::Curve) {
+        // As written, without adding 0: a -0 stays -0.
+        Add_Point({n[0], n[1]});
+        Add_Point({n[2], n[3]});
+        Add_Point({n[4], n[5]});
+        packed_outlines::Add_Cubic(outline_, {n[0], n[1]}, {n[2], n[3]}, {n[4], n[5]});
+        break;
+      }
+      Add_Point(c1);
+      Add_Point(c2);
+      Add_Point(end);
+      packed_outlines::Add_Cubic(outline_, c1, c2, end);
+      break;
+    }
+    case Kind::Close:
+      if (open_) {
+        Finish_Path();
+        current_ = start_;
+      }
+      break;
+    case Kind::New_Path:
+      Discard();
+      break;
+    case Kind::Save:
+      // The state saved is only ever that of no path: what a grestore
+      // brings back.
+      if (Pending()) Fail(column, "gsave after a path has begun");
+      break;
+    case Kind::Restore:
+      Discard();
+      break;
+    case Kind::Fill:
+      Paint(false);
+      break;
+    case Kind::Even_Odd_Fill:
+      Paint(true);
+      break;
+    case Kind::Passed_Over:
+      break;
+  }
+}
+
+void Outline_Reader::Cut_Off() const {
+  if (Pending()) throw errors::End_Error("unexpected end of input before fill or stroke");
+  throw errors::End_Error("unexpected end of input inside an operation");
+}
+
+void Outline_Reader::Fail(std::int32_t column, const std::string& message) {
+  p_->Column = column;
+  parsers::Error(p_, message);
+}
 
 }  // namespace
 
-glyphs::Glyph Read_Glyph(parsers::Parser p) { return Glyph_Reader(p).Read(); }
+Packed_Outline Read_Outline(parsers::Parser p) { return Outline_Reader(p).Read(); }
+
+glyphs::Glyph Read_Glyph(parsers::Parser p) { return packed_outlines::To_Glyph(Read_Outline(p)); }
 
 glyphs::Glyph Read_Glyph() {
   // The parser on standard input lives until the process ends.

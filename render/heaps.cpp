@@ -52,52 +52,56 @@ Heap Grow(Heap h) {
 
 namespace {
 
-void Swap(Heap h, std::int32_t i, std::int32_t j) { std::swap(h->Item(i), h->Item(j)); }
+// ITEMS(I), 1-based.
+Crossing& At(Crossing* items, std::int64_t i) { return items[i - 1]; }
 
-void Sift_Up(Heap h, std::int32_t i) {
-  while (i > 1) {
-    const std::int32_t p = i / 2;
-    if (!(h->Item(i) < h->Item(p))) return;
-    Swap(h, i, p);
-    i = p;
-  }
-}
-
-void Sift_Down(Heap h, std::int32_t i) {
+void Sift_Down(Crossing* items, std::int64_t count, std::int64_t i) {
   for (;;) {
-    // In 64 bits, since 2i + 1 may pass the 32-bit range at the very end.
-    std::int64_t c = 2 * static_cast<std::int64_t>(i);
-    if (c > h->Count) return;
-    const auto item = [h](std::int64_t k) -> Crossing& {
-      return h->Item(static_cast<std::int32_t>(k));
-    };
-    if (item(c) < item(i)) {
-      if (c + 1 <= h->Count && item(c + 1) < item(c)) c = c + 1;
+    std::int64_t c = 2 * i;
+    if (c > count) return;
+    if (At(items, c) < At(items, i)) {
+      if (c + 1 <= count && At(items, c + 1) < At(items, c)) c = c + 1;
     } else {
       c = c + 1;
-      if (c > h->Count || !(item(c) < item(i))) return;
+      if (c > count || !(At(items, c) < At(items, i))) return;
     }
-    Swap(h, static_cast<std::int32_t>(c), i);
-    i = static_cast<std::int32_t>(c);
+    std::swap(At(items, c), At(items, i));
+    i = c;
   }
 }
 
 }  // namespace
 
+void Sift_Up(Crossing* items, std::int64_t i) {
+  while (i > 1) {
+    const std::int64_t p = i / 2;
+    if (!(At(items, i) < At(items, p))) return;
+    std::swap(At(items, i), At(items, p));
+    i = p;
+  }
+}
+
+Crossing Remove_First(Crossing* items, std::int64_t& count) {
+  const Crossing e = At(items, 1);
+  At(items, 1) = At(items, count);
+  count -= 1;
+  Sift_Down(items, count, 1);
+  return e;
+}
+
 Heap Insert(Heap h, Crossing e) {
   if (h == nullptr || h->Count == h->Size) h = Grow(h);
   h->Count += 1;
   h->Item(h->Count) = e;
-  Sift_Up(h, h->Count);
+  Sift_Up(h->Items(), h->Count);
   return h;
 }
 
 Crossing Remove_First(Heap h) {
   if (Length(h) < 1) throw errors::Index_Error("remove from an empty heap");
-  const Crossing e = h->Item(1);
-  h->Item(1) = h->Item(h->Count);
-  h->Count -= 1;
-  Sift_Down(h, 1);
+  std::int64_t count = h->Count;
+  const Crossing e = Remove_First(h->Items(), count);
+  h->Count = static_cast<std::int32_t>(count);
   return e;
 }
 

@@ -33,6 +33,8 @@ struct Crossing {
   Real X;
   // True where an upward edge crosses: scanning right, the outline is entered.
   bool White_To_Black;
+  // The fill block of the edge, for an outline of several.
+  std::uint32_t Block = 0;
 };
 
 // By X only, strictly.
@@ -64,6 +66,14 @@ void Put(pipes::Byte_Stream& stream, Heap h);
 // The same on standard output ("null" for the empty heap).
 void Put(Heap h);
 void Free(Heap h);
+
+// The same order on the items ITEMS[0 .. COUNT) of any array, so that many
+// heaps can share one buffer: Sift_Up lifts the item at 1-based position I,
+// and COUNT Sift_Ups from position 1 on leave the array as COUNT Inserts of
+// its items in that order would; Remove_First takes the smallest item out
+// as a heap's Remove_First does (COUNT at least 1).
+void Sift_Up(Crossing* items, std::int64_t i);
+Crossing Remove_First(Crossing* items, std::int64_t& count);
 
 // A new block of CAPACITY holding the first items of H (H released).
 Heap Resize(Heap h, std::int32_t capacity);

@@ -2,6 +2,7 @@
 // PGM on standard output.
 #include <string>
 
+#include "front/jobs.hpp"
 #include "front/messages.hpp"
 #include "render/render_pipeline.hpp"
 #include "text/digits_strings.hpp"
@@ -32,15 +33,24 @@ void Run(int argc, char** argv) {
       "Render it to grayscale raster graphics, with anti-alias.",
       "Write a PGM (Portable Graymap) to standard output."};
   const messages::Text_Lines parameters = {"<height>        Staff height in pixels."};
+  const messages::Text_Lines options = {
+      "-j, --jobs=N    Use N threads (default: every processor available).",
+  };
   const messages::Command_Line_Status status = messages::Handle_Standard_Options(
-      argc, argv, "inkrender", "<height>", description, parameters, messages::No_Lines);
+      argc, argv, "inkrender", "<height>", description, parameters, options);
   if (status.Stop) return;
 
+  render_pipeline::Parameters render;
+  render.Split.Jobs = jobs::Available_Jobs();
   const int n = messages::Argument_Count();
   int i = status.First_Argument;
   for (; i < n; ++i) {
     const std::string& a = messages::Argument(i);
-    if (a != "-q" && a != "--quiet") {
+    if (a == "-q" || a == "--quiet") {
+    } else if (const jobs::Option_Status s = jobs::Read_Option(i, n - 1, render.Split.Jobs);
+               s != jobs::Option_Status::Not_This_Option) {
+      if (s == jobs::Option_Status::Refused) return;
+    } else {
       messages::Report_Invalid_Option(i);
       return;
     }
@@ -49,7 +59,6 @@ void Run(int argc, char** argv) {
     messages::Report_Too_Few_Arguments();
     return;
   }
-  render_pipeline::Parameters render;
   render.Staff_Height = digits_strings::Real_Value(messages::Argument(i));
   if (!render_pipeline::Is_Valid_Staff_Height(render.Staff_Height)) {
     messages::Show_Error("Staff height must be a non-zero number.");

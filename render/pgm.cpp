@@ -40,8 +40,12 @@ private:
 
 }  // namespace
 
+void Write_PGM_Header(pipes::Byte_Stream& stream, std::int32_t width, std::int32_t height) {
+  pnm::Write_Header(stream, P5, width, height, 255);
+}
+
 void Write_PGM(pipes::Byte_Stream& stream, const gray_images::Gray_Image_Record& image) {
-  pnm::Write_Header(stream, P5, image.Width, image.Height, 255);
+  Write_PGM_Header(stream, image.Width, image.Height);
   if (image.Width == 0) return;
   const std::size_t width = static_cast<std::size_t>(image.Width);
   // Rows go out gathered into large pieces: one write per row would cost a

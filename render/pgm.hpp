@@ -34,6 +34,8 @@ struct Pgm_Size {
   std::int32_t Height;
 };
 
+// The header alone, for a writer that sends the rows as they are made.
+void Write_PGM_Header(pipes::Byte_Stream& stream, std::int32_t width, std::int32_t height);
 void Write_PGM(pipes::Byte_Stream& stream, const gray_images::Gray_Image_Record& image);
 // On standard output.
 void Write_PGM(const gray_images::Gray_Image_Record& image);

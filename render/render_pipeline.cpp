@@ -1,12 +1,12 @@
 #include "render/render_pipeline.hpp"
 
 #include <cmath>
-#include <memory>
 
 #include "eps/eps.hpp"
 #include "front/errors.hpp"
-#include "outline/transforms.hpp"
+#include "outline/packed_outlines.hpp"
 #include "render/pgm.hpp"
+#include "text/digits_strings.hpp"
 #include "text/number_strings.hpp"
 
 namespace render_pipeline {
@@ -23,22 +23,32 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
     if (parameters.Progress) parameters.Progress(step);
   };
   progress(Step::Reading);
-  const glyphs::Glyph g = eps::Read_Glyph(input);
-  transforms::Scale(g, Units_Factor);
+  packed_outlines::Packed_Outline outline = eps::Read_Outline(input);
+  packed_outlines::Scale(outline, Units_Factor);
   progress(Step::Rendering);
+  // The frame's numbers were written to digits_strings::Image_Precision.
   const render_glyphs::Picture_Layout layout = render_glyphs::Layout(
-      g, parameters.Staff_Height, parameters.Horizontal_Factor, parameters.Oversampling);
+      outline.Frame, parameters.Staff_Height, parameters.Horizontal_Factor,
+      parameters.Oversampling, digits_strings::Image_Precision * Units_Factor);
   const std::int64_t pixels = std::int64_t{layout.Width} * layout.Height;
   if (pixels > parameters.Pixel_Limit) {
     throw errors::Range_Error("picture too large: " + number_strings::Integer_Image(pixels) +
                               " pixels (at most " +
                               number_strings::Integer_Image(parameters.Pixel_Limit) + ")");
   }
-  // The glyph is rendered once: the picture is this call's, not the cache's.
-  const std::unique_ptr<glyph_images::Glyph_Image_Record> image = render_glyphs::Render(
-      g, parameters.Staff_Height, parameters.Horizontal_Factor, parameters.Oversampling);
-  progress(Step::Writing);
-  pgm::Write_PGM(output, *image);
+  bool started = false;
+  const auto width = static_cast<std::size_t>(layout.Width);
+  render_glyphs::Render_Rows(
+      outline, layout, parameters.Oversampling, parameters.Split,
+      [&](const std::uint8_t* rows, std::int64_t count) {
+        if (!started) {
+          progress(Step::Writing);
+          pgm::Write_PGM_Header(output, layout.Width, layout.Height);
+          started = true;
+        }
+        output.Write(rows, static_cast<std::size_t>(count) * width);
+        return !output.Write_Failed();
+      });
 }
 
 }  // namespace render_pipeline

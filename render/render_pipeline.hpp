@@ -1,21 +1,27 @@
 // render_pipeline: the steps of inkrender as one call.
 //
-// Render_EPS reads an EPS glyph from a parser (eps::Read_Glyph: the comment
-// lines are echoed to standard error), scales it from glyph units (a staff
-// height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4 per
-// staff height), renders it at the staff height in pixels and writes the
-// picture as PGM to the output stream. Progress, when set, is called before
-// each step. Nothing is written to the output before the picture is made,
-// so every error leaves it empty.
+// Render_EPS reads an EPS outline from a parser (eps::Read_Outline: the
+// comment lines are echoed to standard error), scales it from glyph units
+// (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4
+// per staff height), renders it at the staff height in pixels and writes the
+// picture as PGM to the output stream, band by band as the rows are made.
+// Progress, when set, is called before each step. Nothing is written before
+// the whole input has been read and the picture's first band is made: the
+// header goes out with it. A failure before that leaves the output empty;
+// one while the rows are made (errors as render_glyphs::Render_Rows says)
+// leaves the header and the rows above the failing one, fewer than the
+// header promises. A failed write stops the rendering without an error; the
+// caller finds it in the stream.
 //
 // Errors: those of the reader, the rasterizer and the writer, uncaught; a
 // picture of more than Pixel_Limit pixels raises errors::Range_Error before
-// anything is allocated for it; a staff height that is 0 or not finite
-// raises errors::Range_Error (check it with Is_Valid_Staff_Height first).
+// anything is rendered; a staff height that is 0 or not finite raises
+// errors::Range_Error (check it with Is_Valid_Staff_Height first).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "outline/glyphs.hpp"
 #include "render/render_glyphs.hpp"
@@ -40,7 +46,9 @@ struct Parameters {
   Real Horizontal_Factor = 1.0;
   std::int32_t Oversampling = Default_Oversampling;
   // A harness that renders many inputs may refuse large pictures early.
-  std::int64_t Pixel_Limit = render_glyphs::Maximum_Pixels;
+  std::int64_t Pixel_Limit = std::numeric_limits<std::int64_t>::max();
+  // The threads and the bands; the bytes never depend on them.
+  render_glyphs::Work_Split Split;
   std::function<void(Step)> Progress;
 };
 

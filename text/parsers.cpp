@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -43,7 +43,7 @@ void Check_Not_Empty(std::string_view s) {
   if (s.empty()) throw errors::Range_Error("empty text to look for");
 }
 
-Parser New_Parser(std::string name, std::istream* input) {
+Parser New_Parser(std::string name, pipes::Byte_Stream* input) {
   Parser p = new Parser_Record;
   p->Name = std::move(name);
   p->Input = input;
@@ -52,79 +52,117 @@ Parser New_Parser(std::string name, std::istream* input) {
 
 }  // namespace
 
-Parser Open_Current_Input() { return New_Parser("", &std::cin); }
+Parser Open_Current_Input() { return New_Parser("", pipes::Standard_Input_Stream()); }
 
-Parser Open_Stream(std::istream& input) { return New_Parser("", &input); }
+Parser Open_Stream(pipes::Byte_Stream& input) { return New_Parser("", &input); }
 
 Parser Open(const std::string& name) {
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) throw errors::Name_Error("cannot open " + name);
   Parser p = New_Parser(name, nullptr);
-  p->File.open(name);
-  if (!p->File.is_open()) {
-    delete p;
-    throw errors::Name_Error("cannot open " + name);
-  }
-  p->Input = &p->File;
+  p->File = file;
   return p;
 }
 
 void Close(Parser p) {
   if (p == nullptr) return;
-  if (!p->Name.empty()) p->File.close();
+  if (p->File != nullptr) std::fclose(p->File);
   delete p;
 }
 
 namespace {
 
-// A read the system refused (a directory, a closed descriptor) is no end of
-// the input. Standard input goes through the C library's stream, which keeps
-// the failure to itself.
-void Check_Read(Parser p, int error) {
-  const bool on_standard_input = p->Input == &std::cin;
-  if (!p->Input->bad() && !(on_standard_input && std::ferror(stdin) != 0)) return;
-  throw errors::Read_Refused(p->Name.empty() ? std::string("standard input") : p->Name, error);
+// Blocks this large make the system calls few; a longer line grows the buffer.
+constexpr std::size_t Block_Bytes = std::size_t{1} << 16;
+
+// memchr, with no pointer needed for an empty range.
+const char* Find(const char* from, char c, std::size_t n) {
+  if (n == 0) return nullptr;
+  return static_cast<const char*>(std::memchr(from, c, n));
 }
 
-// The next line of Pending into LINE: up to and including its first carriage
-// return, or all that is left.
-void Take_Pending_Line(Parser p, std::string& line) {
-  const std::size_t cr = p->Pending.find('\r', p->Pending_At);
-  if (cr == std::string::npos || cr + 1 == p->Pending.size()) {
-    if (p->Pending_At == 0) {
-      line = std::move(p->Pending);
-    } else {
-      line.assign(p->Pending, p->Pending_At);
-    }
-    p->Pending.clear();
-    p->Pending_At = 0;
-    return;
+// Reads more bytes after End (the bytes from At kept, moved to the front);
+// false once the input has ended.
+bool Read_More(Parser p) {
+  if (p->Input_Ended) return false;
+  if (p->At > 0) {
+    std::memmove(p->Buffer.data(), p->Buffer.data() + p->At, p->End - p->At);
+    p->End -= p->At;
+    p->At = 0;
   }
-  line.assign(p->Pending, p->Pending_At, cr + 1 - p->Pending_At);
-  p->Pending_At = cr + 1;
+  if (p->Buffer.size() < Block_Bytes) p->Buffer.resize(Block_Bytes);
+  if (p->End == p->Buffer.size()) p->Buffer.resize(2 * p->Buffer.size());
+  const std::size_t room = p->Buffer.size() - p->End;
+  std::size_t count = 0;
+  if (p->File != nullptr) {
+    count = std::fread(p->Buffer.data() + p->End, 1, room, p->File);
+    // A read the system refused (a directory) is no end of the input.
+    if (count < room && std::ferror(p->File) != 0) throw errors::Read_Refused(p->Name, errno);
+  } else {
+    count = p->Input->Read(reinterpret_cast<std::uint8_t*>(p->Buffer.data() + p->End), room);
+  }
+  if (count == 0) {
+    p->Input_Ended = true;
+    return false;
+  }
+  p->End += count;
+  return true;
+}
+
+// Makes Buffer[At .. At + LENGTH) the current line and moves At past SKIP more.
+void Take_Line(Parser p, std::size_t length, std::size_t skip, bool ended) {
+  if (p->Line_Number == Column_Max) throw errors::Range_Error("too many lines");
+  p->Line.assign(p->Buffer.data() + p->At, length);
+  p->At += length + skip;
+  p->Line_Ended = ended;
+  p->Column = 1;
+  p->Line_Number = p->Line_Number + 1;
 }
 
 }  // namespace
 
 bool Next_Line(Parser p) {
-  std::string line;
-  if (p->Pending.empty()) {
-    // Up to a line feed; what holds carriage returns is split further below.
-    errno = 0;
-    const bool read = static_cast<bool>(std::getline(*p->Input, p->Pending));
-    Check_Read(p, errno);
-    if (!read) return false;
+  // Buffer[At .. At + scanned) holds no line end.
+  std::size_t scanned = 0;
+  for (;;) {
+    const char* const line = p->Buffer.data() + p->At;
+    const std::size_t size = p->End - p->At;
+    const char* const lf = Find(line + scanned, '\n', size - scanned);
+    const std::size_t limit = lf != nullptr ? static_cast<std::size_t>(lf - line) : size;
+    const char* const cr = Find(line + scanned, '\r', limit - scanned);
+    if (cr != nullptr) {
+      const std::size_t k = static_cast<std::size_t>(cr - line);
+      if (k + 1 < limit) {
+        // A carriage return alone: it ends the line and stays in it.
+        Take_Line(p, k + 1, 0, true);
+        return true;
+      }
+      if (lf != nullptr) {
+        Take_Line(p, k + 1, 1, true);
+        return true;
+      }
+      // Last in the buffer: whether a line feed follows is not known yet.
+      scanned = k;
+      if (!Read_More(p)) {
+        Take_Line(p, k + 1, 0, true);
+        return true;
+      }
+      continue;
+    }
+    if (lf != nullptr) {
+      Take_Line(p, limit, 1, true);
+      return true;
+    }
+    scanned = size;
+    if (!Read_More(p)) {
+      if (size == 0) return false;
+      Take_Line(p, size, 0, false);
+      return true;
+    }
   }
-  if (p->Line_Number == Column_Max) throw errors::Range_Error("too many lines");
-  Take_Pending_Line(p, line);
-  p->Line = std::move(line);
-  p->Column = 1;
-  p->Line_Number = p->Line_Number + 1;
-  return true;
 }
 
-bool End_Of_File(Parser p) {
-  if (!p->Pending.empty()) return false;
-  return p->Input->peek() == std::istream::traits_type::eof();
-}
+bool End_Of_File(Parser p) { return p->At == p->End && !Read_More(p); }
 
 bool End_Of_Line(Parser p) { return std::int64_t{p->Column} > Length(p); }
 

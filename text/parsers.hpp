@@ -22,17 +22,22 @@
 // the source is "Current_Input" for a parser without a file name) and raises
 // Parse_Error, which carries no message of its own.
 //
+// The bytes come through a byte stream, read ahead in large blocks: the
+// current input through pipes::Standard_Input_Stream, a named file through
+// its own C-library stream, closed by Close.
+//
 // Parsers are heap objects reached through the Parser handle; Close frees one.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <istream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "front/errors.hpp"
+#include "text/pipes.hpp"
 
 namespace parsers {
 
@@ -52,15 +57,20 @@ public:
 };
 
 struct Parser_Record {
-  std::ifstream File;           // open only for a parser made by Open
   std::string Name;             // empty: the parser reads the current input
   std::string Line;             // the current line, without its line feed
   std::int32_t Line_Number = 0;  // lines read so far
   std::int32_t Column = 1;       // 1-based index in Line of the next character
-  std::istream* Input = nullptr;  // where the lines come from
-  // Read but not yet a line: the rest after a carriage return ended one.
-  std::string Pending;
-  std::size_t Pending_At = 0;
+  // False for a last line that the end of the input cut off before any
+  // line end.
+  bool Line_Ended = false;
+  pipes::Byte_Stream* Input = nullptr;  // where the bytes come from, unless File
+  std::FILE* File = nullptr;            // open only for a parser made by Open
+  // Bytes read but not yet taken into a line: Buffer[At .. End).
+  std::vector<char> Buffer;
+  std::size_t At = 0;
+  std::size_t End = 0;
+  bool Input_Ended = false;
 };
 
 using Parser = Parser_Record*;
@@ -70,7 +80,7 @@ Parser Open_Current_Input();
 // On the named file; raises errors::Name_Error when it cannot be opened.
 Parser Open(const std::string& name);
 // On a stream the caller keeps alive; reported like the current input.
-Parser Open_Stream(std::istream& input);
+Parser Open_Stream(pipes::Byte_Stream& input);
 // Closes the named file (never the current input) and frees the parser.
 void Close(Parser p);
 

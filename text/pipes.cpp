@@ -55,6 +55,8 @@ void Pipe_Stream::Write(const std::uint8_t* buffer, std::size_t size) {
   (void)std::fwrite(buffer, 1, size, File);
 }
 
+bool Pipe_Stream::Write_Failed() const { return Mode == Pipe_Mode::Write_Only && std::ferror(File) != 0; }
+
 Pipe_Stream* Standard_Input_Stream() {
   return storage::New<Pipe_Stream>(Pipe_Mode::Read_Only, stdin);
 }

@@ -28,6 +28,9 @@ public:
   // (fewer than size only when the input has ended).
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t size) = 0;
   virtual void Write(const std::uint8_t* buffer, std::size_t size) = 0;
+  // Whether a write has failed (a full disk, a closed output), so that a
+  // long writer can stop early; the failure itself is reported at the end.
+  virtual bool Write_Failed() const { return false; }
 
   // One byte; raises errors::End_Error when the input has ended.
   std::uint8_t Read_Byte();
@@ -45,6 +48,7 @@ public:
   Pipe_Stream(Pipe_Mode mode, std::FILE* file) : Mode(mode), File(file) {}
   std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
   void Write(const std::uint8_t* buffer, std::size_t size) override;
+  bool Write_Failed() const override;
 
   Pipe_Mode Mode;
   std::FILE* File;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "front/jobs.hpp"
 #include "front/messages.hpp"
 #include "text/digits_strings.hpp"
 #include "trace/trace_pipeline.hpp"
@@ -12,8 +13,6 @@
 namespace {
 
 using real_numbers::Real;
-
-constexpr int Most_Jobs = 1024;
 
 // A whole number of at most 18 digits; false when the word is not one.
 bool Whole_Number(const std::string& word, std::int64_t& n) {
@@ -24,12 +23,6 @@ bool Whole_Number(const std::string& word, std::int64_t& n) {
     n = n * 10 + (c - '0');
   }
   return true;
-}
-
-// A job count: digits only, from 1 to Most_Jobs; 0 when it is not one.
-int Job_Count(const std::string& word) {
-  std::int64_t n = 0;
-  return word.size() <= 4 && Whole_Number(word, n) && n <= Most_Jobs ? static_cast<int>(n) : 0;
 }
 
 // Digits with at most one point among or before them, from 0 to MOST;
@@ -73,7 +66,7 @@ void Run(int argc, char** argv) {
   if (status.Stop) return;
 
   trace_pipeline::Parameters p;
-  p.Jobs = trace_pipeline::Available_Jobs();
+  p.Jobs = jobs::Available_Jobs();
   // --scan chooses what the options below it leave unsaid.
   bool scan = false, specks_given = false, smoothing_given = false;
   const int n = messages::Argument_Count();
@@ -106,24 +99,9 @@ void Run(int argc, char** argv) {
         messages::Show_Error("Corners must be a number of degrees from 0 to 180.");
         return;
       }
-    } else if (a == "-j" || a.rfind("--jobs=", 0) == 0) {
-      std::string count;
-      if (a == "-j") {
-        // The count would be the height: the last three are the parameters.
-        if (i + 1 > n - 3) {
-          messages::Show_Error("Option -j needs a count.");
-          messages::Show_Error("Try --help for more information.");
-          return;
-        }
-        count = messages::Argument(++i);
-      } else {
-        count = a.substr(7);
-      }
-      p.Jobs = Job_Count(count);
-      if (p.Jobs == 0) {
-        messages::Show_Error("Jobs must be a whole number from 1 to 1024.");
-        return;
-      }
+    } else if (const jobs::Option_Status s = jobs::Read_Option(i, n - 3, p.Jobs);
+               s != jobs::Option_Status::Not_This_Option) {
+      if (s == jobs::Option_Status::Refused) return;
     } else {
       messages::Report_Invalid_Option(i);
       return;

@@ -1,14 +1,12 @@
 #include "trace/trace_pipeline.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -473,14 +471,6 @@ Parameters Scan_Preset(Real staff_height) {
   p.Specks = std::llround(std::min(2.0 + staff * staff / 16000.0, 1e15));
   p.Smoothing.Radius = std::min(staff / 60.0, Most_Smoothing);
   return p;
-}
-
-int Available_Jobs() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? count : 1;
 }
 
 }  // namespace trace_pipeline

@@ -96,7 +96,4 @@ struct Traced {
 
 Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters);
 
-// The processors this process may run on (at least 1).
-int Available_Jobs();
-
 }  // namespace trace_pipeline

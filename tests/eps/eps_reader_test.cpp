@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "eps/eps.hpp"
 #include "front/errors.hpp"
+#include "text/memory_streams.hpp"
 #include "text/parsers.hpp"
 
 namespace {
@@ -30,10 +32,9 @@ protected:
   }
 
   glyphs::Glyph Read(const std::string& text) {
-    input_.clear();
-    input_.str(text);
     parsers::Close(p_);
-    p_ = parsers::Open_Stream(input_);
+    input_ = std::make_unique<memory_streams::Memory_Stream>(text);
+    p_ = parsers::Open_Stream(*input_);
     return eps::Read_Glyph(p_);
   }
   // The glyph read from TEXT, written back without debug markers.
@@ -44,7 +45,7 @@ protected:
   }
   std::string Echo() const { return err_.str(); }
 
-  std::istringstream input_;
+  std::unique_ptr<memory_streams::Memory_Stream> input_;
   parsers::Parser p_ = nullptr;
   std::ostringstream err_;
   std::streambuf* old_err_ = nullptr;

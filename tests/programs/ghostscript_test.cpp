@@ -7,10 +7,18 @@
 // pixels. The exact pixel outlines (-p) must reproduce the bitmap exactly;
 // the fitted curves may move the edge by a fraction of a pixel, and must stay
 // below 6 % on every shape here.
+//
+// And the other way: FontForge exports the traced glyphs as EPS of its own
+// form, which inkrender and Ghostscript must render alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/netpbm_pictures.hpp"
@@ -108,6 +116,140 @@ TEST(Ghostscript, RendersTheFittedCurvesCloseToTheBitmap) {
       EXPECT_LT(mismatch, 0.06) << shape.name << (options.empty() ? "" : " -s");
     }
   }
+}
+
+// FontForge's export of a glyph: a glyph of a font made with FontForge's
+// Python module from the EPS inktrace wrote, exported as EPS, once as it is
+// and once with its contours turned the other way, as other tools write
+// them. EXPORT holds the EPS file, for each of ARGS: traced.eps, as.eps,
+// turned.eps.
+const char* const Fontforge_Export = R"(
+import fontforge, sys
+traced, same, turned = sys.argv[1:4]
+font = fontforge.font()
+glyph = font.createChar(0xE000, "inkGlyph")
+glyph.importOutlines(traced)
+glyph.export(same)
+layer = glyph.foreground
+for contour in layer:
+    contour.reverseDirection()
+glyph.foreground = layer
+glyph.export(turned)
+)";
+
+// The numbers of the path lines of EPS, as x and y pairs.
+std::vector<std::pair<double, double>> Path_Points(const std::string& eps) {
+  std::vector<std::pair<double, double>> points;
+  std::istringstream lines(eps);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<double> numbers;
+    std::string word;
+    while (words >> word) {
+      if (word == "moveto" || word == "lineto" || word == "curveto") {
+        for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) points.push_back({numbers[i], numbers[i + 1]});
+        numbers.clear();
+      } else if (!word.empty() && word[0] != '%') {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != nullptr && *end == '\0') numbers.push_back(v);
+      }
+    }
+  }
+  return points;
+}
+
+// The pictures of the same EPS by inkrender and by Ghostscript, one unit a
+// pixel: the bounding box replaced by one on pixel edges around every point,
+// so that both put the outline at the same place.
+std::pair<Picture, Picture> Both_Renderings(const std::string& eps) {
+  const auto points = Path_Points(eps);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const auto& [x, y] : points) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  // Corners half a unit off whole numbers lie on pixel edges at 400 pixels
+  // per staff height, the origin on a pixel's centre.
+  x0 = std::floor(x0) - 1.5, y0 = std::floor(y0) - 1.5, x1 = std::ceil(x1) + 1.5, y1 = std::ceil(y1) + 1.5;
+  const auto text = [](double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+  };
+  std::string body, boxed = "%%BoundingBox: " + text(x0) + " " + text(y0) + " " + text(x1) + " " + text(y1) + "\n";
+  std::istringstream lines(eps);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("%%BoundingBox:", 0) == 0) continue;
+    boxed += line + "\n";
+    if (line.empty() || line[0] != '%') body += line + "\n";
+  }
+  const auto ours = Run_Program(INKRENDER_PATH, {"-q", "400"}, boxed);
+  EXPECT_EQ(ours.Status, 0) << ours.Err;
+  const Picture mine = netpbm_pictures::Read(ours.Out);
+  const std::string size = "-g" + std::to_string(mine.Width) + "x" + std::to_string(mine.Height);
+  const std::string ps = text(-x0) + " " + text(-y0) + " translate\n" + body + "showpage\n";
+  const auto theirs = Run_Program("/usr/bin/env", {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                                   "-sDEVICE=pgmraw", size, "-r72",
+                                                   "-dGraphicsAlphaBits=4", "-sOutputFile=-", "-"},
+                                  ps);
+  EXPECT_EQ(theirs.Status, 0) << theirs.Err;
+  return {mine, netpbm_pictures::Read(theirs.Out)};
+}
+
+TEST(Ghostscript, RendersFontForgesExportsAsInkrenderDoes) {
+  if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
+  if (!Have("fontforge")) GTEST_SKIP() << "FontForge is not installed; install the fontforge package";
+  const auto probe = Run_Program(run_program::Find_Program("fontforge"),
+                                 {"-quiet", "-lang=py", "-c", "import fontforge"}, "");
+  if (probe.Status != 0) GTEST_SKIP() << "FontForge's Python module is missing (package python3-fontforge)";
+  char folder[] = "/tmp/fontforge-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  run_program::Write_File(dir + "/export.py", Fontforge_Export);
+  for (const Shape& shape : Shapes()) {
+    SCOPED_TRACE(shape.name);
+    const Picture input = netpbm_pictures::Read(shape.pbm);
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", "400", "0", std::to_string(input.Height)}, shape.pbm);
+    ASSERT_EQ(traced.Status, 0) << traced.Err;
+    run_program::Write_File(dir + "/traced.eps", traced.Out);
+    const auto exported = Run_Program(run_program::Find_Program("fontforge"),
+                                      {"-quiet", "-lang=py", "-script", dir + "/export.py",
+                                       dir + "/traced.eps", dir + "/as.eps", dir + "/turned.eps"},
+                                      "");
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    for (const char* name : {"as.eps", "turned.eps"}) {
+      SCOPED_TRACE(name);
+      const auto [mine, theirs] = Both_Renderings(run_program::Read_File(dir + "/" + name));
+      ASSERT_EQ(mine.Width, theirs.Width);
+      ASSERT_EQ(mine.Height, theirs.Height);
+      // Ghostscript samples 4 x 4 points a pixel, counting each that the
+      // fill touches at all (about 1/8 pixel more ink around every edge),
+      // and draws curves within a pixel; inkrender measures across exactly
+      // on 4 sub-rows and draws curves within 1/16. So: the ink within a few
+      // per cent, and on the pixels either touches levels that part by
+      // little on the whole and by less than half the range anywhere.
+      int touched = 0, most = 0;
+      double apart = 0, ink_mine = 0, ink_theirs = 0;
+      for (int r = 0; r < mine.Height; ++r) {
+        for (int c = 0; c < mine.Width; ++c) {
+          ink_mine += 255 - mine.At(c, r);
+          ink_theirs += 255 - theirs.At(c, r);
+          if (mine.At(c, r) == 255 && theirs.At(c, r) == 255) continue;
+          const int d = std::abs(mine.At(c, r) - theirs.At(c, r));
+          touched += 1;
+          apart += d;
+          most = std::max(most, d);
+        }
+      }
+      ASSERT_GT(touched, 0);
+      EXPECT_NEAR(ink_mine, ink_theirs, 0.04 * ink_theirs);
+      EXPECT_LT(apart / touched, 10.0);
+      EXPECT_LT(most, 128);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/netpbm_pictures.hpp"
 #include "support/pbm_art.hpp"
 #include "support/run_program.hpp"
+#include "support/sanitizers.hpp"
 
 namespace {
 
@@ -76,11 +77,9 @@ TEST(Inkrender, ReadsWhatTheWriterMayWrite) {
        Lines({"%%BoundingBox: 0 0 100 100", "%%BoundingBox: 0 0 200 200", "0 0 moveto",
               "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill"}),
        Square_Picture},
-      {"a counter-clockwise square stays white",
-       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
-       "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
-      {"nothing is read after fill",
-       Square + "this is not PostScript\n", Square_Picture},
+      {"a second fill block is painted too",
+       Square + Lines({"200 0 moveto", "200 100 lineto", "300 100 lineto", "300 0 lineto", "fill"}),
+       "P5 4 2 255\n" + std::string(8, static_cast<char>(191))},
       {"no paths: the frame alone",
        Header, "P5 2 2 255\n" + std::string(4, static_cast<char>(255))},
       {"no bounding box: the frame is the box of the points",
@@ -128,11 +127,16 @@ TEST(Inkrender, ReaderErrorsAreDiagnosedWithTheirPlace) {
       {"0 0 moveto\n1 1 frobnicate\n", "Current_Input:2:5: unknown operator \"frobnicate\""},
       {"0 0 moveto\n1 lineto\n", "Current_Input:2:3: lineto needs 2 numbers, found 1"},
       {"0 0 moveto\n1 2 3 lineto\n", "Current_Input:2:7: lineto needs 2 numbers, found 3"},
-      {"0 0 moveto\n1 1e5 lineto\n", "Current_Input:2:3: malformed number \"1e5\""},
+      {"0 0 moveto\n1 1e lineto\n", "Current_Input:2:3: malformed number \"1e\""},
       {"0 0 moveto\n1.2.3 1 lineto\n", "Current_Input:2:1: malformed number \"1.2.3\""},
+      {"0 0 moveto\n+5 1 lineto\n", "Current_Input:2:1: malformed number \"+5\""},
+      {"0 0 moveto\n1 1 lineto 0 1 lineto\nshowpage\n", "Current_Input:3:1: unknown operator \"showpage\""},
+      {"0 0 moveto\n1 1 lineto\ngsave\n", "Current_Input:3:1: gsave after a path has begun"},
       {"1 1 lineto\n", "Current_Input:1:5: lineto before any moveto"},
       {"1 2 3 4 5 6 curveto\n", "Current_Input:1:13: curveto before any moveto"},
-      {"0 0 moveto 1 1\n", "Current_Input:1:12: numbers without an operator"},
+      // Numbers may come on lines before their operator; at the end, before
+      // any path, they are left over.
+      {"1\n1\n", "Current_Input:1:1: numbers without an operator"},
       // A long word is cut short in the diagnostic.
       {"0 0 moveto\n" + std::string(100000, 'x') + "\n",
        "Current_Input:2:1: unknown operator \"" + std::string(40, 'x') + "...\""},
@@ -176,7 +180,33 @@ TEST(Inkrender, CommandLineErrors) {
                              "<height>        Staff height in pixels.", "", "Options:",
                              "-v, --version   Display version information and exit.",
                              "-h, --help      Display this help and exit.",
-                             "-q, --quiet     Quiet operation, don't show actions."}));
+                             "-q, --quiet     Quiet operation, don't show actions.",
+                             "-j, --jobs=N    Use N threads (default: every processor available)."}));
+}
+
+// The job count is read and refused as inktrace reads and refuses it; a
+// picture of more than four million pixels is made on threads, with the
+// same bytes.
+TEST(Inkrender, JobCountsOnTheCommandLine) {
+  const std::string tall = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
+                                           "100 0 lineto", "fill"});
+  const auto reference = Render({"-q", "--jobs=1", "8400"}, tall);
+  ASSERT_EQ(reference.Status, 0) << reference.Err;
+  for (const std::vector<std::string>& jobs :
+       std::vector<std::vector<std::string>>{{"-j", "2"}, {"--jobs=16"}, {"-j", "1024"}}) {
+    std::vector<std::string> args = {"-q"};
+    args.insert(args.end(), jobs.begin(), jobs.end());
+    args.push_back("8400");
+    const auto run = Render(args, tall);
+    EXPECT_EQ(run.Status, 0) << jobs[0];
+    EXPECT_TRUE(run.Out == reference.Out) << jobs[0];
+  }
+  for (const char* bad : {"--jobs=0", "--jobs=", "--jobs=1025", "--jobs=2x", "--jobs=-1"}) {
+    const auto run = Render({bad, "40"}, Square);
+    EXPECT_EQ(run.Status, 1) << bad;
+    EXPECT_EQ(run.Out, "") << bad;
+    EXPECT_EQ(run.Err, "inkrender: Jobs must be a whole number from 1 to 1024.\n") << bad;
+  }
 }
 
 // A failure that leaves standard output empty: status 1 and exactly ERR.
@@ -190,6 +220,8 @@ void Expect_Refused(const run_program::Run_Result& run, const std::string& err,
 TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
   const std::string reading = "inkrender: reading EPS from standard input\n";
   const std::string cut = "\nraised IO.END_ERROR : unexpected end of input before fill or stroke\n";
+  const std::string cut_operation =
+      "\nraised IO.END_ERROR : unexpected end of input inside an operation\n";
   const struct {
     const char* name;
     std::string eps;
@@ -198,13 +230,134 @@ TEST(Inkrender, InputThatIsNoWholeGlyphIsAnError) {
       {"no byte at all", "", reading + "\nraised IO.END_ERROR : unexpected end of input\n"},
       {"cut after a moveto", Header + "0 0 moveto\n", reading + Header + cut},
       {"cut inside a path", Header + "0 0 moveto\n0 100 lineto\n", reading + Header + cut},
-      // What is left of a cut line is diagnosed like any line that does not read.
-      {"cut inside a line", Header + "0 0 moveto\n0 100 lineto\n100 1",
-       reading + Header + "Current_Input:6:1: numbers without an operator\n\nraised PARSERS.PARSE_ERROR\n"},
+      // A line cut short may end in any part of a word or of an operation.
+      {"cut inside the numbers of a line", Header + "0 0 moveto\n0 100 lineto\n100 1",
+       reading + Header + cut},
+      {"cut inside an operator", Header + "0 0 moveto\n0 10 lin", reading + Header + cut},
+      {"cut inside a number's exponent", Header + "0 0 moveto\n0 1e", reading + Header + cut},
+      {"numbers that no operator follows", Header + "0 0 moveto\n0 10\n", reading + Header + cut},
       {"cut before the paint", Square.substr(0, Square.find("0 0 0 setrgbcolor")),
        reading + Header + cut},
+      {"cut inside the numbers after a paint", Square + "0 0", reading + Header + cut_operation},
+      {"cut inside an operator after a paint", Square + "0 0 movet",
+       reading + Header + cut_operation},
   };
   for (const auto& c : cases) Expect_Refused(Render({"4"}, c.eps), c.err, c.name);
+  // A last line without its line end is whole when its last word is.
+  const auto whole = Render({"-q", "4"}, Square.substr(0, Square.size() - 1));
+  EXPECT_EQ(whole.Status, 0) << whole.Err;
+  EXPECT_EQ(whole.Out, Square_Picture);
+}
+
+// The path subset of outline files from font tools, each case against the
+// same outline written the way inktrace writes it.
+TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
+  const std::string big = Lines({"%%BoundingBox: 0 0 300 300"});
+  const std::string ring_written =
+      big + Lines({"0 0 moveto", "0 300 lineto", "300 300 lineto", "300 0 lineto",
+                   "100 100 moveto", "200 100 lineto", "200 200 lineto", "100 200 lineto", "fill"});
+  const std::string two_written =
+      Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "0 0 moveto",
+                      "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"});
+  const struct {
+    const char* name;
+    std::string eps;
+    std::string same_as;
+  } cases[] = {
+      {"as FontForge exports a glyph",
+       "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n%%EndProlog\n"
+       "gsave newpath\n\t0 0 moveto\n\t 0 100 lineto\n\t 100 100 lineto\n\t 100 0 lineto\n"
+       "\tclosepath\nfill grestore\n%%EOF\n",
+       Square},
+      {"relative operators",
+       Header + Lines({"50 50 moveto", "-50 -50 rmoveto", "0 100 rlineto", "100 0 rlineto",
+                       "0 -100 rlineto", "closepath", "fill"}),
+       Square},
+      {"a relative curve",
+       Header + Lines({"0 0 moveto", "0 50 50 100 100 100 rcurveto", "0 -100 rlineto", "fill"}),
+       Header + Lines({"0 0 moveto", "0 50 50 100 100 100 curveto", "100 0 lineto", "fill"})},
+      {"numbers with exponents",
+       Header + Lines({"0e0 0E5 moveto", "0 1e2 lineto", "1.0E+2 100 lineto", "1e2 0.0e-3 lineto",
+                       "fill"}),
+       Square},
+      {"numbers on the lines before their operator",
+       Header + Lines({"0", "0 moveto 0", "100", "lineto 100 100 lineto 100 0 lineto fill"}), Square},
+      {"a new path after closepath starts at the closed one's start",
+       Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "closepath",
+                       "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
+       two_written},
+      {"newpath and grestore drop the path not painted",
+       Header + Lines({"500 500 moveto", "500 600 lineto", "newpath", "gsave", "0 0 moveto",
+                       "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill", "grestore", "gsave",
+                       "700 700 moveto", "700 800 lineto", "800 800 lineto", "grestore"}),
+       Square},
+      {"eofill: even-odd, the inner square of the same direction a hole",
+       big + Lines({"0 0 moveto", "0 300 lineto", "300 300 lineto", "300 0 lineto", "100 100 moveto",
+                    "100 200 lineto", "200 200 lineto", "200 100 lineto", "eofill"}),
+       ring_written},
+      {"fill blocks each painted",
+       Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill",
+                       "0 0 moveto", "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
+       two_written},
+      // Other tools run their outer contours the other way; a glyph whose
+      // area is negative is painted with the opposite sign.
+      {"a counter-clockwise square",
+       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
+       Square},
+      {"a counter-clockwise ring with a clockwise hole",
+       big + Lines({"0 0 moveto", "300 0 lineto", "300 300 lineto", "0 300 lineto", "100 100 moveto",
+                    "100 200 lineto", "200 200 lineto", "200 100 lineto", "fill"}),
+       ring_written},
+  };
+  for (const auto& c : cases) {
+    for (const char* height : {"4", "40"}) {
+      const auto run = Render({"-q", height}, c.eps);
+      const auto expected = Render({"-q", height}, c.same_as);
+      EXPECT_EQ(run.Status, 0) << c.name << "\n" << run.Err;
+      ASSERT_EQ(expected.Status, 0) << c.name << "\n" << expected.Err;
+      EXPECT_TRUE(run.Out == expected.Out) << c.name << " at " << height;
+    }
+  }
+  // The sign is the glyph's: a counter-clockwise square beside a larger
+  // clockwise one stays white, as in inktrace's own files.
+  const auto lone = Render({"-q", "4"}, Lines({"%%BoundingBox: 0 0 400 100", "0 0 moveto",
+                                               "0 100 lineto", "200 100 lineto", "200 0 lineto",
+                                               "300 0 moveto", "400 0 lineto", "400 100 lineto",
+                                               "300 100 lineto", "fill"}));
+  ASSERT_EQ(lone.Status, 0) << lone.Err;
+  EXPECT_EQ(lone.Out.substr(lone.Out.size() - 2), std::string(2, static_cast<char>(255)));
+}
+
+constexpr bool Sanitized = sanitizers::Any;
+
+// The address space limited to less and less: wherever memory runs out, a
+// failed run leaves nothing, or the header with whole rows (at least the
+// first band's) and fewer than it promises; never a header alone.
+TEST(Inkrender, RunningOutOfMemoryLeavesNoHeaderAlone) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers need far more address space than is given here";
+  const std::string eps = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
+                                          "100 0 lineto", "fill"});
+  const std::string header = "P5 401 401 255\n";
+  int failed = 0;
+  for (int limit = 500; limit <= 12000; limit += 250) {
+    const auto run = Run_Program(
+        "/bin/sh", {"-c", "ulimit -v " + std::to_string(limit) + "; exec \"$0\" -q 1600", INKRENDER_PATH},
+        eps);
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    if (run.Status == 0) {
+      EXPECT_EQ(run.Out.size(), header.size() + 401 * 401);
+      continue;
+    }
+    failed += 1;
+    if (run.Out.empty()) continue;
+    ASSERT_EQ(run.Out.compare(0, header.size(), header), 0);
+    const std::size_t rows_bytes = run.Out.size() - header.size();
+    EXPECT_EQ(rows_bytes % 401, 0u);
+    EXPECT_GT(rows_bytes, 0u);
+    EXPECT_LT(rows_bytes, 401u * 401u);
+  }
+  // The smallest limits leave no room to run at all.
+  EXPECT_GT(failed, 0);
 }
 
 // "sh -c" runs the program with standard input or output redirected as the
@@ -269,6 +422,35 @@ TEST(Inkrender, AStaffHeightOfZeroOrNotFiniteIsRefusedBeforeReading) {
   EXPECT_EQ(large.Status, 1);
   EXPECT_NE(large.Err.find("raised CHECKS.RANGE_ERROR : picture would be "), std::string::npos)
       << large.Err;
+}
+
+// A frame of no width or no height, wherever it lies: the same blank
+// picture, one pixel across or up.
+TEST(Inkrender, EveryDegenerateFrameIsABlankPictureOfAPixelAtLeast) {
+  const struct {
+    const char* name;
+    std::string eps;
+    std::string height;
+    std::string picture;
+  } cases[] = {
+      {"a line at y = 0", "0 0 moveto\n100 0 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"a line at y = 5, on a pixel edge", "0 5 moveto\n100 5 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"a line at y = -15, on a pixel edge", "0 -15 moveto\n100 -15 lineto\nfill\n", "40",
+       "P5 11 1 255\n"},
+      {"a line at y = 2.5", "0 2.5 moveto\n100 2.5 lineto\nfill\n", "40", "P5 11 1 255\n"},
+      {"an upright line on a pixel edge", "5 0 moveto\n5 100 lineto\nfill\n", "40", "P5 1 11 255\n"},
+      {"a point on pixel corners", "5 5 moveto\n5 5 lineto\nfill\n", "40", "P5 1 1 255\n"},
+      {"a box of no height", "%%BoundingBox: 0 5 100 5\n", "40", "P5 11 1 255\n"},
+      {"a point on pixel corners, the height negative", "5 5 moveto\n5 5 lineto\nfill\n", "-40",
+       "P5 1 1 255\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = Render({"-q", c.height}, c.eps);
+    EXPECT_EQ(run.Status, 0) << c.name << "\n" << run.Err;
+    const std::string& header = c.picture;
+    EXPECT_EQ(run.Out.substr(0, header.size()), header) << c.name;
+    EXPECT_EQ(run.Out.find_first_not_of('\xff', header.size()), std::string::npos) << c.name;
+  }
 }
 
 // The round trip: a traced bitmap rendered back.
@@ -348,6 +530,26 @@ TEST(Round_Trip, ExactPixelOutlinesComeBackExactly) {
       SCOPED_TRACE(std::string(d.name) + " at " + height);
       Expect_Exact(d, netpbm_pictures::Read(rendered.Out));
     }
+  }
+}
+
+// Frames whose edges the rounding of their numbers, or the five decimals of
+// the file, move off a pixel edge by a hair: the round trip is still pixel
+// for pixel, as the README promises.
+TEST(Round_Trip, FramesOnPixelEdgesUpToRoundingComeBackPixelForPixel) {
+  const std::string bar = pbm_art::Pbm({"#######"});
+  const std::vector<std::vector<std::string>> cases = {
+      {"40", "20.5", "30.5"}, {"40", "3.5", "0.5"},   {"30", "10.5", "0.5"},
+      {"60", "10.5", "0.5"},  {"120", "10.5", "0.5"}, {"1000", "10.5", "0.5"},
+      {"40", "3.5", "30.5"},  {"120", "10.5", "7.5"}, {"30", "-2.5", "-3.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0] + " " + c[1] + " " + c[2]);
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", "-p", c[0], c[1], c[2]}, bar);
+    ASSERT_EQ(traced.Status, 0) << traced.Err;
+    const auto rendered = Render({"-q", c[0]}, traced.Out);
+    ASSERT_EQ(rendered.Status, 0) << rendered.Err;
+    EXPECT_EQ(rendered.Out, "P5 7 1 255\n" + std::string(7, '\0'));
   }
 }
 

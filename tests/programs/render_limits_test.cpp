@@ -1,5 +1,5 @@
-// inkrender on outlines whose sub-row crossings outgrow the rasterizer's
-// working budget of 256 MiB: they render band by band, within bounded memory.
+// inkrender on outlines whose sub-row crossings would take gigabytes at
+// once: the bands of rows hold only their own, so memory stays bounded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_program.hpp"
+#include "support/sanitizers.hpp"
 
 namespace {
 
@@ -16,11 +17,7 @@ using run_program::Run_Result;
 
 // Under the sanitizers the programs are many times slower and their memory
 // is mostly the sanitizers' own, so a peak says nothing there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
+constexpr bool Sanitized = sanitizers::Any;
 
 constexpr std::int64_t Mib = std::int64_t{1} << 20;
 

@@ -13,6 +13,7 @@
 
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
+#include "outline/packed_outlines.hpp"
 #include "outline/straights.hpp"
 #include "render/heaps.hpp"
 
@@ -42,6 +43,15 @@ std::vector<std::vector<int>> Picture(const glyph_images::Glyph_Image_Record& im
   }
   return rows;
 }
+
+// The default split with a working budget of BYTES.
+render_glyphs::Work_Split Budget(std::int64_t bytes) {
+  render_glyphs::Work_Split split;
+  split.Working_Budget = bytes;
+  return split;
+}
+
+const std::int64_t Default_Budget = render_glyphs::Work_Split{}.Working_Budget;
 
 const std::vector<Vector> Unit_Square_Clockwise = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
@@ -130,6 +140,37 @@ TEST(Render_Glyphs, Origin_Pixel) {
   EXPECT_EQ(layout.Height, 3);
 }
 
+// Frame edges off a pixel edge by a hair are on it: by the rounding of the
+// products always, by the precision the frame was written in when given;
+// and a frame of no width or height is a pixel wide or high.
+TEST(Render_Glyphs, Frame_Edges_Near_Pixel_Edges) {
+  struct Case {
+    const char* name;
+    vectors::Box frame;
+    double tolerance;  // in units
+    int oversampling;
+    int width, height;
+  };
+  const double hair = 1e-12, written = 3e-7;
+  const Case cases[] = {
+      {"on pixel edges", {{-0.5, -0.5}, {2.5, 1.5}}, 0, 4, 3, 2},
+      {"a rounding off", {{-0.5 - hair, -0.5 - hair}, {2.5 + hair, 1.5 + hair}}, 0, 4, 3, 2},
+      {"more than rounding off", {{-0.5 - written, -0.5}, {2.5 + written, 1.5}}, 0, 4, 5, 2},
+      {"within what the frame was written to", {{-0.5 - written, -0.5}, {2.5 + written, 1.5}},
+       1e-6, 4, 3, 2},
+      {"beyond it", {{-0.5 - 2e-6, -0.5}, {2.5, 1.5}}, 1e-6, 4, 4, 2},
+      {"no more than a quarter sub-row, at 4096 a row", {{-0.5, -0.5 - 1e-4}, {2.5, 1.5}}, 1, 4096, 3, 3},
+      {"no height, on a pixel edge", {{0, 0.5}, {2, 0.5}}, 0, 4, 3, 1},
+      {"no width, on a pixel edge", {{0.5, 0}, {0.5, 2}}, 0, 4, 1, 3},
+  };
+  for (const Case& c : cases) {
+    const render_glyphs::Picture_Layout layout =
+        render_glyphs::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
+    EXPECT_EQ(layout.Width, c.width) << c.name;
+    EXPECT_EQ(layout.Height, c.height) << c.name;
+  }
+}
+
 TEST(Render_Glyphs, Failures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -150,8 +191,8 @@ TEST(Render_Glyphs, Failures) {
       {"negative staff height, large frame", {0, 0}, {10, 10}, {}, -4, 4, "picture would be"},
       {"oversampling 0", {0, 0}, {1, 1}, {}, 4, 0, "oversampling 0 is outside"},
       {"oversampling 65537", {0, 0}, {1, 1}, {}, 4, 65537, "oversampling 65537 is outside"},
-      {"frame of 1e9", {0, 0}, {1e9, 1e9}, {}, 4, 4,
-       "picture too large: 1000000001 x 1000000001 pixels"},
+      {"frame of 3e9", {0, 0}, {3e9, 1}, {}, 4, 4,
+       "picture too large: 3000000001 x 2 pixels (at most 2147483647 each way)"},
       {"frame of 1e300", {0, 0}, {1e300, 1}, {}, 4, 4, "picture too large"},
       {"not a number in the frame", {0, 0}, {nan, 1}, {}, 4, 4, "frame or scale"},
       {"not a number in the outline", {0, 0}, {1, 1}, {{{0, 1}, {nan, 1}, {1, 0}, {0, 0}}}, 4, 4,
@@ -170,9 +211,9 @@ TEST(Render_Glyphs, Failures) {
   for (const Case& c : cases) {
     const Glyph g = Polygon_Glyph(c.low, c.high, c.paths);
     // A budget of 0 makes every sub-row a band of its own.
-    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{0}}) {
+    for (const std::int64_t budget : {Default_Budget, std::int64_t{0}}) {
       try {
-        render_glyphs::Render(g, c.staff_height, 1, c.oversampling, budget);
+        render_glyphs::Render(g, c.staff_height, 1, c.oversampling, Budget(budget));
         ADD_FAILURE() << "no error: " << c.name;
       } catch (const errors::Range_Error& e) {
         EXPECT_EQ(e.Message().rfind(c.message_start, 0), 0u)
@@ -319,15 +360,98 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
   for (const Glyph g : {bar, row}) {
     const auto whole = render_glyphs::Render(g, 4, 1, 4);
     for (const std::int64_t budget : {std::int64_t{1} << 16, std::int64_t{1000}}) {
-      EXPECT_TRUE(*render_glyphs::Render(g, 4, 1, 4, budget) == *whole) << budget;
+      EXPECT_TRUE(*render_glyphs::Render(g, 4, 1, 4, Budget(budget)) == *whole) << budget;
     }
   }
-  const auto image = render_glyphs::Render(bar, 4, 1, 4, std::int64_t{1} << 16);
+  const auto image = render_glyphs::Render(bar, 4, 1, 4, Budget(std::int64_t{1} << 16));
   ASSERT_EQ(image->Width, 1);
   ASSERT_EQ(image->Height, 300001);
   for (int r = 1; r <= image->Height; ++r) {
     // Half covered; the end rows on half their sub-rows only.
     ASSERT_EQ(image->Pixel(r, 1), r == 1 || r == image->Height ? 191 : 128) << r;
+  }
+}
+
+// 65536 sub-rows per row and 32770 rows: sub-rows past 2^31, where an
+// outline near the top and one at the bottom meet each only its own rows.
+TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
+  const double top = 32769;
+  const Glyph g = Polygon_Glyph({0, 0}, {1, top},
+                                {{{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+                                 {{0, top}, {1, top}, {1, top - 1}, {0, top - 1}}});
+  for (const int jobs : {1, 3}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Threaded_Crossings = 0;
+    const auto image = render_glyphs::Render(g, 4, 1, render_glyphs::Maximum_Oversampling, split);
+    ASSERT_EQ(image->Height, 32770);
+    ASSERT_GT(std::int64_t{image->Height} * render_glyphs::Maximum_Oversampling,
+              std::int64_t{1} << 31);
+    int wrong = 0;
+    for (int r = 1; r <= image->Height; ++r) {
+      // Each square covers half of two columns and of two rows.
+      const bool covered = r <= 2 || r >= image->Height - 1;
+      for (int k = 1; k <= 2; ++k) wrong += image->Pixel(r, k) != (covered ? 191 : 255);
+    }
+    EXPECT_EQ(wrong, 0) << "jobs " << jobs;
+  }
+}
+
+// An outline that reaches left of its frame at rows 51 and 52 of 101, found
+// only when those rows are made: the rows above them are handed on, then the
+// error, however the work is split.
+TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) {
+  struct Case {
+    const char* name;
+    double bottom;  // of the rectangle that reaches left
+    std::int64_t rows_above;
+  } cases[] = {{"in the middle", 50, 49}, {"at the top", 99, 0}};
+  for (const Case& c : cases) {
+    const Glyph g = Polygon_Glyph(
+        {0, 0}, {1, 100},
+        {{{0, 100}, {1, 100}, {1, 99}, {0, 99}},
+         {{-3, c.bottom + 1}, {1, c.bottom + 1}, {1, c.bottom}, {-3, c.bottom}}});
+    const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+    const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(g);
+    std::vector<std::string> seen;
+    for (const int jobs : {1, 2, 16}) {
+      for (const std::int64_t band_rows : {std::int64_t{1}, std::int64_t{7}, std::int64_t{256}}) {
+        render_glyphs::Work_Split split;
+        split.Jobs = jobs;
+        split.Most_Band_Rows = band_rows;
+        split.Threaded_Crossings = 0;
+        std::string rows;
+        try {
+          render_glyphs::Render_Rows(o, layout, 4, split, [&](const std::uint8_t* p, std::int64_t n) {
+            rows.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n * layout.Width));
+            return true;
+          });
+          ADD_FAILURE() << c.name << ": no error";
+        } catch (const errors::Range_Error& e) {
+          EXPECT_EQ(e.Message().rfind("outline reaches left", 0), 0u) << e.Message();
+        }
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(c.rows_above * layout.Width))
+            << c.name << ", jobs " << jobs << ", bands of " << band_rows;
+        seen.push_back(rows);
+      }
+    }
+    for (const std::string& rows : seen) EXPECT_TRUE(rows == seen.front()) << c.name;
+  }
+}
+
+// A sink that takes no more stops the rendering without an error.
+TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
+  const Glyph g = Polygon_Glyph({0, 0}, {1, 1000}, {{{0, 1000}, {1, 1000}, {1, 0}, {0, 0}}});
+  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+  for (const int jobs : {1, 4}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Most_Band_Rows = 10;
+    split.Threaded_Crossings = 0;
+    int calls = 0;
+    render_glyphs::Render_Rows(packed_outlines::From_Glyph(g), layout, 4, split,
+                               [&](const std::uint8_t*, std::int64_t) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3) << jobs;
   }
 }
 
@@ -467,10 +591,10 @@ TEST(Render_Glyphs, Agrees_With_The_Plain_Sweep) {
     const int a = 1 + static_cast<int>(random() % 5);
     const Glyph g = Polygon_Glyph({0, 0}, {w - 1.0, h - 1.0}, paths);
     const std::vector<std::vector<int>> expected = reference::Render(paths, w, h, 1, 1, a);
-    for (const std::int64_t budget : {render_glyphs::Working_Budget, std::int64_t{3000},
+    for (const std::int64_t budget : {Default_Budget, std::int64_t{3000},
                                       std::int64_t{600}, std::int64_t{0}}) {
       try {
-        EXPECT_EQ(Picture(*render_glyphs::Render(g, 4, 1, a, budget)), expected)
+        EXPECT_EQ(Picture(*render_glyphs::Render(g, 4, 1, a, Budget(budget))), expected)
             << "round " << round << ", budget " << budget;
       } catch (const errors::Range_Error& e) {
         // Only left of the frame may fail here, and the plain sweep must see it too.

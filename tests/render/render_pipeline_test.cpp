@@ -30,7 +30,7 @@ struct Result {
 Result Render(const std::string& eps, render_pipeline::Parameters parameters) {
   Result result;
   parameters.Progress = [&](Step step) { result.Steps.push_back(step); };
-  std::istringstream text(eps);
+  memory_streams::Memory_Stream text(eps);
   parsers::Parser p = parsers::Open_Stream(text);
   std::ostringstream err;
   std::streambuf* const old = std::cerr.rdbuf(err.rdbuf());
@@ -90,7 +90,7 @@ TEST(Render_Pipeline, RefusalsLeaveTheOutputEmpty) {
     std::vector<Step> steps;
     render_pipeline::Parameters parameters = c.parameters;
     parameters.Progress = [&](Step step) { steps.push_back(step); };
-    std::istringstream text(c.eps);
+    memory_streams::Memory_Stream text(c.eps);
     parsers::Parser p = parsers::Open_Stream(text);
     std::ostringstream err;
     std::streambuf* const old = std::cerr.rdbuf(err.rdbuf());

@@ -115,8 +115,10 @@ const std::vector<Case>& Inktrace_Cases() {
 }
 
 const std::vector<Case>& Inkrender_Cases() {
-  const std::string billion_square =
-      Raised("CHECKS.RANGE_ERROR", "picture too large: 100000001 x 100000001 pixels (at most 1073741824)");
+  // What a picture's size can hold: 2^31 - 1 pixels each way.
+  const std::string too_large =
+      Raised("CHECKS.RANGE_ERROR",
+             "picture too large: 10000000001 x 10000000001 pixels (at most 2147483647 each way)");
   const std::string triangle =
       Eps("0 0 400 400", "0 0 moveto\n400 0 lineto\n0 400 lineto\n0 0 0 setrgbcolor\nfill\n");
   const std::string bad_height = "inkrender: Staff height must be a non-zero number.";
@@ -136,9 +138,14 @@ const std::vector<Case>& Inkrender_Cases() {
        "Current_Input:4:6: lineto before any moveto"},
       {"NUL inside a number", quiet, "0 0 moveto\n1"s + '\0' + "10 lineto\n", 1,
        "Current_Input:2:1: malformed number \"1"s + '\0' + "10\""},
-      // Numbers are plain decimals: an exponent makes the word malformed.
       {"exponent beyond every double", quiet, "0 0 moveto\n1e400 0 lineto\n0 5 lineto\nfill\n", 1,
-       "Current_Input:2:1: malformed number \"1e400\""},
+       "Current_Input:2:1: number out of range"},
+      {"exponent of ten thousand digits", quiet,
+       "0 0 moveto\n1e-" + Ten_Mb_Digits.substr(0, 10000) + " 0 lineto\n0 5 lineto\nfill\n", 0, ""},
+      {"a sign the numbers do not take", quiet, "0 0 moveto\n+5 0 lineto\n0 5 lineto\nfill\n", 1,
+       "Current_Input:2:1: malformed number \"+5\""},
+      {"cut inside an operator", quiet, "%!PS\n0 0 moveto\n0 10 lin", 1,
+       Raised("IO.END_ERROR", "unexpected end of input before fill or stroke")},
       {"ten million digits", quiet, "0 0 moveto\n" + Ten_Mb_Digits + " 0 lineto\n0 1 lineto\nfill\n",
        1, "Current_Input:2:1: number out of range"},
       // The diagnostic cuts the word short.
@@ -152,15 +159,15 @@ const std::vector<Case>& Inkrender_Cases() {
        }(),
        1, "Current_Input:1:13: too many numbers before an operator"},
       // Boxes and sizes.
-      {"bounding box of a billion", quiet,
-       Eps("0 0 1000000000 1000000000", "0 0 moveto\n10 0 lineto\n0 10 lineto\nfill\n"), 1,
-       billion_square},
+      {"bounding box of a hundred billion", quiet,
+       Eps("0 0 100000000000 100000000000", "0 0 moveto\n10 0 lineto\n0 10 lineto\nfill\n"), 1,
+       too_large},
       // Box numbers are plain decimals; any other box is passed over and the
       // outline alone sets the frame.
       {"bounding box of 1e9", quiet, Eps("0 0 1e9 1e9", "0 0 moveto\n10 0 lineto\n0 10 lineto\nfill\n"),
        0, ""},
-      {"outline of a billion", quiet, "0 0 moveto\n1000000000 0 lineto\n0 1000000000 lineto\nfill\n",
-       1, billion_square},
+      {"outline of a hundred billion", quiet,
+       "0 0 moveto\n100000000000 0 lineto\n0 100000000000 lineto\nfill\n", 1, too_large},
       // Parameters: text that is no number reads as 0, and a height that
       // reads as 0 or is not finite is refused before the input is read.
       {"height 0", {"-q", "0"}, triangle, 1, bad_height},
@@ -171,7 +178,7 @@ const std::vector<Case>& Inkrender_Cases() {
               "picture would be -39 x -39 pixels; width and height must be at least 1")},
       {"height of 1 and 300 zeros", {"-q", std::string("1").append(300, '0')}, triangle, 1,
        Raised("CHECKS.RANGE_ERROR",
-              "picture too large: above 9e18 x above 9e18 pixels (at most 1073741824)")},
+              "picture too large: above 9e18 x above 9e18 pixels (at most 2147483647 each way)")},
       {"height of a thousand digits", {"-q", Thousand_Digits}, triangle, 1, bad_height},
       {"standard output full", quiet, triangle, 1, "inkrender: Error writing standard output.",
        "/dev/full"},

@@ -265,4 +265,33 @@ TEST(Real_Value, MinusAloneIsMinusZero) {
   EXPECT_FALSE(std::signbit(Real_Value("")));
 }
 
+// The reader's fast form of Real_Value: the same bits for every word of the
+// writer's form (long whole parts and more fraction digits than its table
+// included), and no other word.
+TEST(Plain_Decimal, ReadsTheWritersFormAsRealValueDoes) {
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 4000; ++i) {
+    std::string word = random() % 2 != 0 ? "-" : "";
+    for (int k = static_cast<int>(random() % 22); k > 0; --k) {
+      word += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 4 != 0) {
+      word += '.';
+      for (int k = static_cast<int>(random() % 30); k > 0; --k) {
+        word += static_cast<char>('0' + random() % 10);
+      }
+    }
+    Real value = 0;
+    const bool digits = word.find_first_of("0123456789") != std::string::npos;
+    ASSERT_EQ(digits_strings::Plain_Decimal(word, value), digits) << word;
+    if (digits) {
+      ASSERT_EQ(Bits_Image(value), Bits_Image(Real_Value(word))) << word;
+    }
+  }
+  for (const char* word : {"", "-", ".", "-.", "1.2.3", "1..", "1e5", "+5", "5-", "1 ", " 1", "0x1"}) {
+    Real value = 0;
+    EXPECT_FALSE(digits_strings::Plain_Decimal(word, value)) << word;
+  }
+}
+
 }  // namespace

@@ -6,14 +6,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "front/errors.hpp"
+#include "text/memory_streams.hpp"
 
 namespace {
 
@@ -23,9 +26,8 @@ using parsers::Parser;
 class Parser_Test : public ::testing::Test {
 protected:
   Parser On(const std::string& text) {
-    input_.clear();
-    input_.str(text);
-    p_ = parsers::Open_Stream(input_);
+    input_ = std::make_unique<memory_streams::Memory_Stream>(text);
+    p_ = parsers::Open_Stream(*input_);
     return p_;
   }
   // A parser on TEXT with its first line current.
@@ -36,7 +38,7 @@ protected:
   }
   void TearDown() override { parsers::Close(p_); }
 
-  std::istringstream input_;
+  std::unique_ptr<memory_streams::Memory_Stream> input_;
   Parser p_ = nullptr;
 };
 
@@ -61,18 +63,39 @@ TEST_F(Parser_Test, EmptyInputHasNoLine) {
   EXPECT_TRUE(p->Line.empty());
 }
 
+// Standard input made the read end of a pipe that holds TEXT, while it lives.
+class Piped_Standard_Input {
+public:
+  explicit Piped_Standard_Input(const std::string& text) : saved_(dup(0)) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    dup2(ends[0], 0);
+    close(ends[0]);
+    std::clearerr(stdin);
+  }
+  ~Piped_Standard_Input() {
+    dup2(saved_, 0);
+    close(saved_);
+    std::clearerr(stdin);
+  }
+  Piped_Standard_Input(const Piped_Standard_Input&) = delete;
+  Piped_Standard_Input& operator=(const Piped_Standard_Input&) = delete;
+
+private:
+  int saved_;
+};
+
 TEST(Parser_Current_Input, ReadsStandardInput) {
   for (const char* text : {"", "one\n"}) {
-    std::istringstream input(text);
-    std::streambuf* const old = std::cin.rdbuf(input.rdbuf());
+    const Piped_Standard_Input input(text);
     Parser p = parsers::Open_Current_Input();
     EXPECT_TRUE(p->Name.empty());
     EXPECT_EQ(parsers::Next_Line(p), *text != '\0') << text;
     EXPECT_FALSE(parsers::Next_Line(p));
     EXPECT_EQ(parsers::Position_Image(p), *text ? "Current_Input:1:1: " : "Current_Input:0:1: ");
     parsers::Close(p);
-    std::cin.rdbuf(old);
-    std::cin.clear();
   }
 }
 
@@ -98,33 +121,56 @@ TEST_F(Parser_Test, ReadsLinesAndKeepsTheLastAtTheEnd) {
   }
 }
 
+// Hands out at most one byte per read, so that every line end falls on the
+// edge of what has been read.
+class Trickle final : public pipes::Byte_Stream {
+public:
+  explicit Trickle(std::string text) : text_(std::move(text)) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+    if (size == 0 || at_ == text_.size()) return 0;
+    buffer[0] = static_cast<std::uint8_t>(text_[at_++]);
+    return 1;
+  }
+  void Write(const std::uint8_t*, std::size_t) override {}
+
+private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
 TEST_F(Parser_Test, LinesEndAtLineFeedsAndLoneCarriageReturns) {
   const struct {
     const char* name;
     std::string text;
     std::vector<std::string> lines;
+    bool last_ended;
   } cases[] = {
-      {"line feeds", "a\nb\n", {"a", "b"}},
-      {"carriage returns alone", "a\rb\r", {"a\r", "b\r"}},
-      {"carriage return and line feed are one end", "a\r\nb\r\n", {"a\r", "b\r"}},
-      {"all three mixed", "a\r\nb\rc\nd", {"a\r", "b\r", "c", "d"}},
-      {"empty lines", "\r\r\n\n\r", {"\r", "\r", "", "\r"}},
-      {"a line feed after two carriage returns", "a\r\r\n", {"a\r", "\r"}},
-      {"a last line without an end", "a\rb", {"a\r", "b"}},
+      {"line feeds", "a\nb\n", {"a", "b"}, true},
+      {"carriage returns alone", "a\rb\r", {"a\r", "b\r"}, true},
+      {"carriage return and line feed are one end", "a\r\nb\r\n", {"a\r", "b\r"}, true},
+      {"all three mixed", "a\r\nb\rc\nd", {"a\r", "b\r", "c", "d"}, false},
+      {"empty lines", "\r\r\n\n\r", {"\r", "\r", "", "\r"}, true},
+      {"a line feed after two carriage returns", "a\r\r\n", {"a\r", "\r"}, true},
+      {"a last line without an end", "a\rb", {"a\r", "b"}, false},
   };
   for (const auto& c : cases) {
-    Parser p = On(c.text);
-    std::vector<std::string> lines;
-    while (!parsers::End_Of_File(p)) {
-      ASSERT_TRUE(parsers::Next_Line(p)) << c.name;
-      EXPECT_EQ(p->Column, 1) << c.name;
-      lines.push_back(p->Line);
+    for (const bool trickled : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (trickled ? ", a byte at a time" : ""));
+      Trickle trickle(c.text);
+      Parser p = trickled ? parsers::Open_Stream(trickle) : On(c.text);
+      std::vector<std::string> lines;
+      while (!parsers::End_Of_File(p)) {
+        ASSERT_TRUE(parsers::Next_Line(p));
+        EXPECT_EQ(p->Column, 1);
+        lines.push_back(p->Line);
+      }
+      EXPECT_EQ(p->Line_Ended, c.last_ended);
+      EXPECT_FALSE(parsers::Next_Line(p));
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(p->Line_Number, static_cast<std::int32_t>(c.lines.size()));
+      parsers::Close(p);
+      p_ = nullptr;
     }
-    EXPECT_FALSE(parsers::Next_Line(p)) << c.name;
-    EXPECT_EQ(lines, c.lines) << c.name;
-    EXPECT_EQ(p->Line_Number, static_cast<std::int32_t>(c.lines.size())) << c.name;
-    parsers::Close(p);
-    p_ = nullptr;
   }
 }
 
