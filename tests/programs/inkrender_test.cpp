@@ -207,6 +207,12 @@ TEST(Inkrender, JobCountsOnTheCommandLine) {
     EXPECT_EQ(run.Out, "") << bad;
     EXPECT_EQ(run.Err, "inkrender: Jobs must be a whole number from 1 to 1024.\n") << bad;
   }
+  // The count would be the staff height.
+  const auto no_count = Render({"-q", "-j", "40"}, Square);
+  EXPECT_EQ(no_count.Status, 1);
+  EXPECT_EQ(no_count.Out, "");
+  EXPECT_EQ(no_count.Err,
+            "inkrender: Option -j needs a count.\ninkrender: Try --help for more information.\n");
 }
 
 // A failure that leaves standard output empty: status 1 and exactly ERR.
