@@ -34,6 +34,7 @@ UNITS_HEADER = os.path.join(HERE, "..", "..", "outline", "glyphs.hpp")
 # flags, dot and marks below the staff that other notation programs use); a
 # table gives any other glyph its code point itself.
 STANDARD_CODE_POINTS = {
+    "brace": 0xE000,
     "segno": 0xE047,
     "coda": 0xE048,
     "gClef": 0xE050,

@@ -459,6 +459,16 @@ def coda(canvas):
     canvas.rectangle(1.64, 0.0, 1.76, 3.2)
 
 
+def brace(canvas):
+    # One staff height from its lower tip to its upper one, thickest half way
+    # to the point in the middle; a notation program stretches it over the
+    # staves it joins.
+    canvas.pen([((0.3, 4.0), (0.12, 3.76), (0.11, 3.32), (0.12, 3.0)),
+                ((0.13, 2.55), (0.11, 2.14), (0.0, 2.0)),
+                ((0.11, 1.86), (0.13, 1.45), (0.12, 1.0)),
+                ((0.11, 0.68), (0.12, 0.24), (0.3, 0.0))], [0.03, 0.12, 0.04, 0.12, 0.03])
+
+
 # Rests.
 
 def rest_block(canvas, x, width, low, high):
@@ -653,6 +663,7 @@ GLYPHS = {
     "ornamentMordent": (lambda canvas: short_trill(canvas, mordent=True), (-0.1, 2.45, -0.35, 1.4)),
     "keyboardPedalPed": (pedal_ped, (0.0, 3.4, -0.1, 2.2)),
     "keyboardPedalUp": (pedal_up, (0.0, 2.0, -0.02, 2.02)),
+    "brace": (brace, (-0.04, 0.36, -0.04, 4.04)),
     "segno": (segno, (0.0, 2.0, -0.06, 2.6)),
     "coda": (coda, (0.0, 3.4, -0.06, 3.26)),
     "clefCurl": (clef_curl, (-1.6, 1.6, -2.2, 3.0)),

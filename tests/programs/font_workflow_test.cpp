@@ -206,8 +206,8 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     }
   }
   // Every music symbol abcm2ps drew for the sample came from the font: the
-  // sample draws 43 of them, all that abcm2ps takes from a music font.
-  EXPECT_NE(make.Out.find("sample.svg: all 43 music-font code points drawn are in the font"),
+  // sample draws 44 of them, all that abcm2ps takes from a music font.
+  EXPECT_NE(make.Out.find("sample.svg: all 44 music-font code points drawn are in the font"),
             std::string::npos)
       << make.Out;
   EXPECT_NE(make.Out.find("engraved: " + (out / "engraved" / "sample.png").string()),
