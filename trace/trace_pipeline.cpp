@@ -22,7 +22,7 @@
 #include "text/digits_strings.hpp"
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
-#include "trace/specks.hpp"
+#include "trace/dust.hpp"
 #include "trace/stairs.hpp"
 
 namespace trace_pipeline {
@@ -442,7 +442,7 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
           },
           [&](Path path) {
             // Specks and holes too small for the drawing go as they close.
-            if (specks::Is_Speck(path, parameters.Specks)) {
+            if (dust::Is_Dust(path, parameters.Specks)) {
               glyphs::Release_Path(path);
               return;
             }

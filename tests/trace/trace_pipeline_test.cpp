@@ -24,7 +24,7 @@
 #include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
 #include "trace/smoothing.hpp"
-#include "trace/specks.hpp"
+#include "trace/dust.hpp"
 #include "trace/stairs.hpp"
 
 namespace {
@@ -55,7 +55,7 @@ std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   read_pbm::Trace_Paths(
       input, [&](pbm::Size size) { glyphs::Set_Frame(g, 0, 0, size.Width, size.Height); },
       [&](glyphs::Path path) {
-        if (p.Specks == 0 || specks::Enclosed_Area(path) > p.Specks) closed.push_back(path);
+        if (p.Specks == 0 || dust::Enclosed_Area(path) > p.Specks) closed.push_back(path);
       });
   for (const glyphs::Path path : closed) glyphs::Add_Path(g, finish(path));
   if (lists::Length(glyphs::Paths(g)) == 0) return "";
