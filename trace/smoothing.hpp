@@ -16,8 +16,7 @@
 // The result replaces the path (which is released) by straight segments
 // through the averaged samples, in order from the first corner, one every
 // half radius and one at every corner. A radius of 0 or less, and a path
-// too short for the corner reach, leave the path alone (the same handle is
-// returned). Working memory: a few numbers per sample. Deterministic: the
+// too short for the corner reach, leave the path alone. Working memory: a few numbers per sample. Deterministic: the
 // same path always gives the same bytes.
 #pragma once
 
@@ -42,7 +41,9 @@ struct Settings {
 // many paths allocates them once.
 class Smoother {
 public:
-  glyphs::Path Smooth_Path(glyphs::Path path, const Settings& settings);
+  // Replaces PATH by its smoothed outline and returns true; false where it
+  // leaves the path alone.
+  bool Smooth_Path(glyphs::Path& path, const Settings& settings);
 
 private:
   std::vector<Vector> samples_;
