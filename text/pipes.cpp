@@ -2,6 +2,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "front/errors.hpp"
 #include "front/storage.hpp"
 
@@ -53,6 +56,36 @@ void Pipe_Stream::Write(const std::uint8_t* buffer, std::size_t size) {
   if (size == 0) return;
   // Failures show in the stream's error flag, which the driver checks at the end.
   (void)std::fwrite(buffer, 1, size, File);
+}
+
+std::size_t Byte_Stream::Read_At(std::uint64_t, std::uint8_t*, std::size_t) {
+  throw errors::Mode_Error("read at an offset of a stream that has none");
+}
+
+bool Pipe_Stream::Positioned(std::uint64_t& offset) {
+  if (Mode == Pipe_Mode::Write_Only) return false;
+  struct stat status;
+  if (::fstat(::fileno(File), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // Where the reading stands, the bytes the C library holds ahead counted.
+  const off_t at = ::ftello(File);
+  if (at < 0) return false;
+  offset = static_cast<std::uint64_t>(at);
+  return true;
+}
+
+std::size_t Pipe_Stream::Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(::fileno(File), buffer + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw errors::Read_Refused(File == stdin ? "standard input" : "the input", errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
 bool Pipe_Stream::Write_Failed() const { return Mode == Pipe_Mode::Write_Only && std::ferror(File) != 0; }

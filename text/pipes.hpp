@@ -32,6 +32,16 @@ public:
   // long writer can stop early; the failure itself is reported at the end.
   virtual bool Write_Failed() const { return false; }
 
+  // Whether the input from here on can also be read at its offsets, from
+  // any thread at once (a regular file): then OFFSET is where it stands.
+  virtual bool Positioned(std::uint64_t& offset) {
+    (void)offset;
+    return false;
+  }
+  // Reads up to SIZE bytes at OFFSET without moving; fewer only where the
+  // input ends. Only where Positioned says so.
+  virtual std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t size);
+
   // One byte; raises errors::End_Error when the input has ended.
   std::uint8_t Read_Byte();
   char Read_Character() { return static_cast<char>(Read_Byte()); }
@@ -49,6 +59,8 @@ public:
   std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
   void Write(const std::uint8_t* buffer, std::size_t size) override;
   bool Write_Failed() const override;
+  bool Positioned(std::uint64_t& offset) override;
+  std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override;
 
   Pipe_Mode Mode;
   std::FILE* File;

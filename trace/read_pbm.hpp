@@ -8,8 +8,7 @@
 // on the right of every path, added in the order in which they close. Header
 // and raster errors (pbm::Expect_P4, errors::Range_Error, errors::End_Error)
 // pass through; no partial glyph survives them. Memory: one raster row plus
-// the open paths, and the outline where a glyph is made; rows read ahead add
-// a few blocks of rows' colour changes.
+// the open paths, and the outline where a glyph is made.
 #pragma once
 
 #include <functional>
@@ -31,18 +30,17 @@ glyphs::Glyph Read_PBM();
 glyphs::Glyph Read_PBM(pipes::Byte_Stream& stream,
                        const std::function<glyphs::Path(glyphs::Path)>& finish);
 
-// Where the sweep's rows are read. Read_Ahead reads a large bitmap's rows
-// on a thread of their own, a few blocks ahead of the tracing, where the
-// system gives one (else here); the paths and every error are the same.
-enum class Rows { Read_Here, Read_Ahead };
-
 // The sweep alone, without a glyph: reads the header and tells SIZED the
 // bitmap's size, then hands each path to CLOSED as soon as it is closed, in
 // the order in which they close (the order of a glyph's paths); CLOSED owns
 // the path from then on. Returns the number of paths. An error raised by
 // SIZED or CLOSED ends the sweep and passes through.
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
-                         const std::function<void(glyphs::Path)>& closed,
-                         Rows rows = Rows::Read_Here);
+                         const std::function<void(glyphs::Path)>& closed);
+
+// The sweep alone, after the header: the raster of a bitmap of SIZE, its
+// paths to CLOSED as they close. Returns the number of paths.
+std::int64_t Trace_Rows(pipes::Byte_Stream& stream, pbm::Size size,
+                        const std::function<void(glyphs::Path)>& closed);
 
 }  // namespace read_pbm

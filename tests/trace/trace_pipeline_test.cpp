@@ -126,8 +126,10 @@ struct Streamed {
   trace_pipeline::Traced Traced;
 };
 
-Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out) {
-  memory_streams::Memory_Stream input(pbm);
+// IN_ORDER: the input as a pipe, read in order, not at offsets.
+Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out,
+                bool in_order = false) {
+  memory_streams::Memory_Stream input(pbm, !in_order);
   Streamed s;
   try {
     s.Traced = trace_pipeline::Trace(input, out, p);
@@ -138,9 +140,9 @@ Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out) 
   return s;
 }
 
-Streamed Stream(const std::string& pbm, const Parameters& p) {
+Streamed Stream(const std::string& pbm, const Parameters& p, bool in_order = false) {
   std::ostringstream out;
-  Streamed s = Stream(pbm, p, out);
+  Streamed s = Stream(pbm, p, out, in_order);
   s.Text = out.str();
   return s;
 }
@@ -229,17 +231,33 @@ std::vector<Parameters> Option_Sets() {
   return sets;
 }
 
-// Every thread count, with hand-overs small enough that even a small bitmap
-// keeps several workers busy and the reading waits for them.
-std::vector<Parameters> With_Jobs(Parameters p, bool many = true) {
-  std::vector<Parameters> all;
-  for (const int jobs : {1, 2, 3, 16}) {
-    if (jobs == 16 && !many) continue;
-    p.Jobs = jobs;
-    p.Hand_Over.Batch_Vertices = jobs == 2 ? 1 : 64;
-    p.Hand_Over.Start_Vertices = 0;
-    p.Hand_Over.Most_In_Flight = jobs == 3 ? 1 : 8;
-    all.push_back(p);
+// Every thread count, with strips small enough that even a small bitmap is
+// cut into many (down to a row each), read at their offsets and in order.
+struct Split {
+  Parameters P;
+  bool In_Order;
+};
+
+Streamed Stream(const std::string& pbm, const Split& split) {
+  return Stream(pbm, split.P, split.In_Order);
+}
+
+std::vector<Split> With_Jobs(Parameters p, bool many = true) {
+  std::vector<Split> all;
+  const struct {
+    int Jobs;
+    std::int32_t Strip_Rows;
+    std::size_t In_Flight;
+    bool In_Order;
+  } splits[] = {{1, 0, 4, false}, {2, 1, 8, false}, {3, 3, 1, true}, {2, 7, 2, true},
+                {16, 2, 8, false}};
+  for (const auto& split : splits) {
+    if (split.Jobs == 16 && !many) continue;
+    p.Jobs = split.Jobs;
+    p.Hand_Over.Strip_Pixels = 0;
+    p.Hand_Over.Strip_Rows = split.Strip_Rows;
+    p.Hand_Over.Most_In_Flight = split.In_Flight;
+    all.push_back({p, split.In_Order});
   }
   return all;
 }
@@ -250,11 +268,12 @@ void Expect_Same_Bytes(const std::vector<std::string>& bitmaps, const std::strin
     for (const Parameters& options : option_sets) {
       const std::string expected = Whole_Glyph(bitmaps[i], options);
       // Sixteen threads cost more to start than a small bitmap costs to trace.
-      for (const Parameters& p : With_Jobs(options, i % 8 == 0)) {
+      for (const Split& p : With_Jobs(options, i % 8 == 0)) {
         const Streamed s = Stream(bitmaps[i], p);
         ASSERT_EQ(s.Error, "") << what << " " << i;
-        ASSERT_EQ(s.Text, expected) << what << " " << i << " jobs " << p.Jobs << " pixels "
-                                    << p.Pixels << " straight " << p.Straight;
+        ASSERT_EQ(s.Text, expected) << what << " " << i << " jobs " << p.P.Jobs << " strips of "
+                                    << p.P.Hand_Over.Strip_Rows << " pixels " << p.P.Pixels
+                                    << " straight " << p.P.Straight;
       }
     }
   }
@@ -298,7 +317,7 @@ TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
 }
 
 TEST(Trace_Pipeline, Without_Black_Pixels_Nothing_Is_Written) {
-  for (const Parameters& p : With_Jobs(Parameters{})) {
+  for (const Split& p : With_Jobs(Parameters{})) {
     const Streamed s = Stream(pbm_art::Pbm({"....", "...."}), p);
     EXPECT_EQ(s.Text, "");
     EXPECT_EQ(s.Error, "");
@@ -321,10 +340,10 @@ TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
     EXPECT_EQ(one.Error, "IO.END_ERROR");
     EXPECT_EQ(one.Text.find("fill"), std::string::npos);
     if (!one.Text.empty()) with_paths += 1;
-    for (const Parameters& p : With_Jobs(Parameters{})) {
+    for (const Split& p : With_Jobs(Parameters{})) {
       const Streamed s = Stream(input, p);
       EXPECT_EQ(s.Error, one.Error);
-      EXPECT_EQ(s.Text, one.Text) << "jobs " << p.Jobs;
+      EXPECT_EQ(s.Text, one.Text) << "jobs " << p.P.Jobs;
     }
   }
   EXPECT_GT(with_paths, 0);
@@ -341,12 +360,12 @@ TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
     const std::string cut = whole.substr(0, keep);
     const Streamed one = Stream(cut, With_Jobs(Parameters{})[0]);
     EXPECT_EQ(one.Error, "IO.END_ERROR");
-    for (const Parameters& p : With_Jobs(Parameters{})) {
+    for (const Split& p : With_Jobs(Parameters{})) {
       const Streamed s = Stream(cut, p);
       EXPECT_EQ(s.Error, one.Error) << keep;
       // Compared whole, reported by size: a diff of megabytes helps no one.
       EXPECT_TRUE(s.Text == one.Text)
-          << keep << " jobs " << p.Jobs << ": " << s.Text.size() << " bytes, not " << one.Text.size();
+          << keep << " jobs " << p.P.Jobs << ": " << s.Text.size() << " bytes, not " << one.Text.size();
     }
     if (keep == whole.size() / 3) {
       EXPECT_NE(one.Text, "");
@@ -467,16 +486,17 @@ TEST(Trace_Pipeline, A_Failing_Run_Ends_Alike_For_Every_Job_Count) {
     for (const int jobs : {1, 2, 3, 16}) {
       Parameters p = run.Options;
       p.Jobs = jobs;
-      // Batches of several paths, and a reading that often waits.
-      p.Hand_Over.Batch_Vertices = jobs == 3 ? 200 : 48;
-      p.Hand_Over.Start_Vertices = 0;
+      // Strips of a few rows, read at their offsets and in order.
+      p.Hand_Over.Strip_Pixels = 0;
+      p.Hand_Over.Strip_Rows = jobs == 3 ? 5 : 2;
       p.Hand_Over.Most_In_Flight = jobs == 2 ? 1 : 3;
+      const bool in_order = jobs == 3;
       if (run.Output_Limit == Failing_Run::Output_Works) {
-        ends.push_back(Stream(run.Pbm, p));
+        ends.push_back(Stream(run.Pbm, p, in_order));
       } else {
         Failing_Output buffer(run.Output_Limit);
         std::ostream out(&buffer);
-        ends.push_back(Stream(run.Pbm, p, out));
+        ends.push_back(Stream(run.Pbm, p, out, in_order));
         out.flush();
         ends.back().Text = buffer.Taken();
         EXPECT_TRUE(ends.back().Traced.Output_Failed) << "jobs " << jobs;
@@ -552,7 +572,7 @@ TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
   p.Staff_Height = 1e8;
   p.Center_X = 0.5;
   p.Center_Y = 0.5;
-  for (const Parameters& q : With_Jobs(p)) {
+  for (const Split& q : With_Jobs(p)) {
     const Streamed pixel = Stream(pbm_art::Pbm({"#"}), q);
     EXPECT_EQ(pixel.Error, "CHECKS.RANGE_ERROR");
     EXPECT_EQ(pixel.Message, "staff height too large for the bitmap: no area is left at five decimals");
