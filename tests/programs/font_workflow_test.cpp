@@ -125,6 +125,7 @@ double Number_After(const std::string& out, const std::string& text) {
   return at == std::string::npos ? -1 : std::atof(out.c_str() + at + text.size());
 }
 
+// Labels: long tools
 TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
   if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
   const auto names = Glyph_Names();
@@ -245,6 +246,7 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 
 // The engraving check fails for a symbol the tune needs that the table left
 // out (the sharp of G major), and passes once the table has it.
+// Labels: long tools
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
   if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
   const std::filesystem::path tune = dir_ / "tune.abc";
@@ -273,6 +275,7 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
 // A font maker's own scans and table: code points given in the table win over
 // the standard ones, names the project does not know keep theirs, and the
 // private ones given out go round those the table takes.
+// Labels: tools
 TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
   if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<std::string> block = {
@@ -341,6 +344,7 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
 // table check: a slip planted in a copy of the table script (the skipping
 // loop run once, not until a free code point) is caught on a run of taken
 // code points.
+// Labels: tools
 TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
     GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
@@ -371,6 +375,7 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
 // Grayscale scans beside bitmaps: a PGM and a PNG are thresholded with
 // netpbm into the bitmap they show; trace options reach inktrace as
 // arguments, and a change of them traces again.
+// Labels: long tools
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
   if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<std::string> ring = {
@@ -465,6 +470,7 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
 // with the place of the line at fault: fields that would be shell code,
 // numbers inktrace would read only in part, names that cannot be glyphs,
 // code points no font may map, no glyphs at all.
+// Labels: long tools
 TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
     GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
@@ -550,6 +556,7 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
 // A glyph without a bitmap, or one that make_glyphs.py does not draw, and a
 // path make cannot hold stop make before anything is made, naming what is
 // missing.
+// Labels: tools
 TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
     GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;

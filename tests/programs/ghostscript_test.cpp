@@ -101,6 +101,7 @@ std::vector<Shape> Shapes() {
   return shapes;
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersTheExactOutlinesAsTheBitmap) {
   if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
   for (const Shape& shape : Shapes()) {
@@ -108,6 +109,7 @@ TEST(Ghostscript, RendersTheExactOutlinesAsTheBitmap) {
   }
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersTheFittedCurvesCloseToTheBitmap) {
   if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
   for (const Shape& shape : Shapes()) {
@@ -198,6 +200,7 @@ std::pair<Picture, Picture> Both_Renderings(const std::string& eps) {
   return {mine, netpbm_pictures::Read(theirs.Out)};
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersFontForgesExportsAsInkrenderDoes) {
   if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
   if (!Have("fontforge")) GTEST_SKIP() << "FontForge is not installed; install the fontforge package";

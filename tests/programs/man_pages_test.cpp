@@ -59,6 +59,7 @@ TEST(Man_Pages, Title_Lines_Carry_The_Version) {
   }
 }
 
+// Labels: tools
 TEST(Man_Pages, Render_Without_Warnings) {
   const std::string groff = run_program::Find_Program("groff");
   if (groff.empty()) {
@@ -73,6 +74,7 @@ TEST(Man_Pages, Render_Without_Warnings) {
 }
 
 // Read with man -l from the source tree: no configure placeholder shows.
+// Labels: tools
 TEST(Man_Pages, Read_Well_From_The_Source_Tree) {
   const std::string groff = run_program::Find_Program("groff");
   for (const Page& page : Pages) {
@@ -148,6 +150,7 @@ TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
   }
 }
 
+// Labels: tools
 TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
   const std::string cmake = run_program::Find_Program("cmake");
   if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: install not checked";

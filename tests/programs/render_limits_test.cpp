@@ -57,6 +57,7 @@ std::string Time_Tool() {
 
 // A column one pixel wide and five million tall: twenty million sub-rows
 // of two crossings, about 3 GB of heaps at once.
+// Labels: threaded long tools
 TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
   const std::string time = Time_Tool();
@@ -80,6 +81,7 @@ TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
 // three thousand crossings, about 800 MB of heaps at once. Reading the
 // outline takes memory of its own, measured with a rendering so small that
 // its crossings take next to nothing.
+// Labels: threaded long tools
 TEST(Render_Limits, A_Checkerboard_Of_Nine_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
   const std::string time = Time_Tool();

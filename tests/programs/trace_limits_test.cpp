@@ -14,6 +14,7 @@ namespace {
 
 using run_program::Run_Program;
 
+// Labels: threaded long
 TEST(Trace_Limits, A_Short_Address_Space_Gives_The_Bytes_Or_The_Storage_Error) {
   if (sanitizers::Any) GTEST_SKIP() << "the sanitizers need more address space than the limits allow";
   const auto page = Run_Program(MAKE_BITMAP_PATH, {"page", "3000", "3000"}, "");

@@ -623,6 +623,7 @@ std::string Circle_Eps(double r) {
          " 0 curveto\nfill\n";
 }
 
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Test_Outlines) {
   for (const Drawing& d : Drawings()) {
     for (const char* traced_at : {"40", "400"}) {
@@ -646,6 +647,7 @@ TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Test_Outlines) {
   }
 }
 
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Fuzz_Corpus) {
   std::vector<std::filesystem::path> files;
   for (const char* folder : {"/fuzz/corpus/render", "/tests/fixtures/findings/render"}) {
@@ -716,6 +718,7 @@ std::vector<Glyph_Files> Example_Glyphs(const std::vector<int>& heights) {
 
 bool Have_Python() { return !run_program::Find_Program("python3").empty(); }
 
+// Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Example_Glyphs) {
   if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
   const std::vector<int> heights =
@@ -727,6 +730,7 @@ TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Example_Glyphs) {
 }
 
 // The benchmarks' pages and large glyphs, traced as bench/run traces them.
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Benchmark_Pages) {
   if (Sanitized) GTEST_SKIP() << "pictures of a hundred million pixels take minutes under the sanitizers";
   const auto generated = [](const std::vector<std::string>& args) {
@@ -791,6 +795,7 @@ std::string Sheet_Eps(const std::vector<Glyph_Files>& glyphs, const std::string&
   return run.Out;
 }
 
+// Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Sheets_Of_Glyphs) {
   if (Sanitized) GTEST_SKIP() << "pictures of a hundred million pixels take minutes under the sanitizers";
   if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
