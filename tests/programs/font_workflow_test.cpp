@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -127,7 +128,7 @@ double Number_After(const std::string& out, const std::string& text) {
 
 // Labels: long tools
 TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
   const auto make = Make({"engrave", "check"});
@@ -248,7 +249,7 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 // out (the sharp of G major), and passes once the table has it.
 // Labels: long tools
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::filesystem::path tune = dir_ / "tune.abc";
   run_program::Write_File(tune.string(), "X:1\nL:1/4\nK:G\nG4|\n");
   const std::filesystem::path table = dir_ / "table.tsv";
@@ -277,7 +278,7 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
 // private ones given out go round those the table takes.
 // Labels: tools
 TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> block = {
       "..........",  //
       ".########.",  //
@@ -347,7 +348,7 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
 // Labels: tools
 TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   std::string script = Read_File(Example + "/glyph_table.py");
   const std::string loop = "while next_private in code_point_lines:";
@@ -377,7 +378,7 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
 // arguments, and a change of them traces again.
 // Labels: long tools
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> ring = {
       "..............",  //
       "....######....",  //
@@ -473,7 +474,7 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
 // Labels: long tools
 TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   const std::string header = "name\theight\tcx\tcy\tcode point\n";
   const std::string planted = (dir_ / "planted").string();
@@ -559,7 +560,7 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
 // Labels: tools
 TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   const std::filesystem::path table = dir_ / "table.tsv";
   run_program::Write_File(table.string(), "name\theight\tcx\tcy\nsquare\t8\t0\t0\nnotMine\t8\t0\t0\n");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitizers.hpp"
 
@@ -60,8 +61,8 @@ std::string Time_Tool() {
 // Labels: threaded long tools
 TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
+  REQUIRE_TOOL("time", "time");
   const std::string time = Time_Tool();
-  if (time.empty()) GTEST_SKIP() << "/usr/bin/time (Debian package time) is not installed";
   const std::int32_t rows = 5'000'000;
   const std::string pbm = "P4\n1 " + std::to_string(rows) + "\n" + std::string(rows, '\x80');
   const std::string eps = Traced_With_Pixels(pbm, "40");
@@ -84,8 +85,8 @@ TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
 // Labels: threaded long tools
 TEST(Render_Limits, A_Checkerboard_Of_Nine_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
+  REQUIRE_TOOL("time", "time");
   const std::string time = Time_Tool();
-  if (time.empty()) GTEST_SKIP() << "/usr/bin/time (Debian package time) is not installed";
   const int side = 3000;
   std::string pbm = "P4\n" + std::to_string(side) + " " + std::to_string(side) + "\n";
   const int row_bytes = (side + 7) / 8;

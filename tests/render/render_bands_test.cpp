@@ -29,6 +29,7 @@
 #include "render/render_glyphs.hpp"
 #include "render/render_pipeline.hpp"
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitizers.hpp"
 #include "text/digits_strings.hpp"
@@ -716,11 +717,9 @@ std::vector<Glyph_Files> Example_Glyphs(const std::vector<int>& heights) {
   return glyphs;
 }
 
-bool Have_Python() { return !run_program::Find_Program("python3").empty(); }
-
 // Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Example_Glyphs) {
-  if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
+  REQUIRE_TOOL("python3", "python3");
   const std::vector<int> heights =
       Sanitized ? std::vector<int>{100} : std::vector<int>{100, 200, 400, 800};
   for (const Glyph_Files& glyph : Example_Glyphs(heights)) {
@@ -798,7 +797,7 @@ std::string Sheet_Eps(const std::vector<Glyph_Files>& glyphs, const std::string&
 // Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Sheets_Of_Glyphs) {
   if (Sanitized) GTEST_SKIP() << "pictures of a hundred million pixels take minutes under the sanitizers";
-  if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
+  REQUIRE_TOOL("python3", "python3");
   const std::vector<Glyph_Files> glyphs = Example_Glyphs({100, 200, 400, 800});
   const std::string page = Sheet_Eps(glyphs, "10000", "14000");
   const std::string expected = Reference(page, 400);
