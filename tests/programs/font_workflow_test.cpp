@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -125,8 +126,9 @@ double Number_After(const std::string& out, const std::string& text) {
   return at == std::string::npos ? -1 : std::atof(out.c_str() + at + text.size());
 }
 
+// Labels: long tools
 TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
   const auto make = Make({"engrave", "check"});
@@ -245,8 +247,9 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 
 // The engraving check fails for a symbol the tune needs that the table left
 // out (the sharp of G major), and passes once the table has it.
+// Labels: long tools
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::filesystem::path tune = dir_ / "tune.abc";
   run_program::Write_File(tune.string(), "X:1\nL:1/4\nK:G\nG4|\n");
   const std::filesystem::path table = dir_ / "table.tsv";
@@ -273,8 +276,9 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
 // A font maker's own scans and table: code points given in the table win over
 // the standard ones, names the project does not know keep theirs, and the
 // private ones given out go round those the table takes.
+// Labels: tools
 TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> block = {
       "..........",  //
       ".########.",  //
@@ -341,9 +345,10 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
 // table check: a slip planted in a copy of the table script (the skipping
 // loop run once, not until a free code point) is caught on a run of taken
 // code points.
+// Labels: tools
 TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   std::string script = Read_File(Example + "/glyph_table.py");
   const std::string loop = "while next_private in code_point_lines:";
@@ -371,8 +376,9 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
 // Grayscale scans beside bitmaps: a PGM and a PNG are thresholded with
 // netpbm into the bitmap they show; trace options reach inktrace as
 // arguments, and a change of them traces again.
+// Labels: long tools
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> ring = {
       "..............",  //
       "....######....",  //
@@ -465,9 +471,10 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
 // with the place of the line at fault: fields that would be shell code,
 // numbers inktrace would read only in part, names that cannot be glyphs,
 // code points no font may map, no glyphs at all.
+// Labels: long tools
 TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   const std::string header = "name\theight\tcx\tcy\tcode point\n";
   const std::string planted = (dir_ / "planted").string();
@@ -550,9 +557,10 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
 // A glyph without a bitmap, or one that make_glyphs.py does not draw, and a
 // path make cannot hold stop make before anything is made, naming what is
 // missing.
+// Labels: tools
 TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
   if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
+    TOOL_MISSING() << "glyph table not checked, missing on PATH:" << missing;
   }
   const std::filesystem::path table = dir_ / "table.tsv";
   run_program::Write_File(table.string(), "name\theight\tcx\tcy\nsquare\t8\t0\t0\nnotMine\t8\t0\t0\n");

@@ -101,6 +101,7 @@ void Check(Program which, const malformed_inputs::Case& c) {
   EXPECT_LT(run.Cpu_Seconds, Cpu_Seconds_Allowed);
 }
 
+// Labels: threaded
 TEST(HostileInput, InktraceEndsCleanly) {
   for (const malformed_inputs::Case& c : malformed_inputs::Inktrace_Cases()) {
     Check(Program::Trace, c);

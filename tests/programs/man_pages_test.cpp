@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -59,11 +60,10 @@ TEST(Man_Pages, Title_Lines_Carry_The_Version) {
   }
 }
 
+// Labels: tools
 TEST(Man_Pages, Render_Without_Warnings) {
+  REQUIRE_TOOL("groff", "groff");
   const std::string groff = run_program::Find_Program("groff");
-  if (groff.empty()) {
-    GTEST_SKIP() << "groff is not installed (Debian package groff): man pages not checked";
-  }
   for (const Page& page : Pages) {
     SCOPED_TRACE(page.Name);
     const auto result = Run_Program(groff, {"-man", "-ww", "-z", Page_Path(page)}, "");
@@ -73,8 +73,10 @@ TEST(Man_Pages, Render_Without_Warnings) {
 }
 
 // Read with man -l from the source tree: no configure placeholder shows.
+// Labels: tools
 TEST(Man_Pages, Read_Well_From_The_Source_Tree) {
-  const std::string groff = run_program::Find_Program("groff");
+  const std::string groff =
+      required_tools::Have("groff", "groff") ? run_program::Find_Program("groff") : "";
   for (const Page& page : Pages) {
     SCOPED_TRACE(page.Name);
     const std::string path = std::string(SOURCE_DIR) + "/man/" + page.Name + ".1";
@@ -148,9 +150,10 @@ TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
   }
 }
 
+// Labels: tools
 TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
+  REQUIRE_TOOL("cmake", "cmake");
   const std::string cmake = run_program::Find_Program("cmake");
-  if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: install not checked";
   const std::string build = std::filesystem::path(INKTRACE_PATH).parent_path().string();
   std::string pattern = std::filesystem::temp_directory_path().string() + "/install.XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -24,7 +24,7 @@ using run_program::Run_Program;
 constexpr int File_Margin_Kb = 512;
 constexpr int Pipe_Margin_Kb = 3072;
 
-// Labels: threaded
+// Labels: threaded long
 TEST(Trace_Limits, Where_One_Job_Succeeds_Every_Job_Count_Gives_Its_Bytes) {
   if (sanitizers::Any) GTEST_SKIP() << "the sanitizers need more address space than the limits allow";
   const auto page = Run_Program(MAKE_BITMAP_PATH, {"page", "3000", "3000"}, "");

@@ -279,6 +279,7 @@ void Expect_Same_Bytes(const std::vector<std::string>& bitmaps, const std::strin
   }
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, Drawn_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   Expect_Same_Bytes(Drawn_Bitmaps(), "drawn");
 }
@@ -292,6 +293,7 @@ constexpr int Random_Count = 500;
 #endif
 class Trace_Pipeline_Options : public testing::TestWithParam<int> {};
 
+// Labels: threaded long
 TEST_P(Trace_Pipeline_Options, Random_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   static const std::vector<std::string> bitmaps = Random_Bitmaps(Random_Count);
   Expect_Same_Bytes(bitmaps, "random", {Option_Sets()[static_cast<std::size_t>(GetParam())]});
@@ -305,6 +307,7 @@ std::string Option_Name(const testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(0, 7), Option_Name);
 
+// Labels: threaded long
 TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   // Smaller than the benchmark's, the same generators. Noise reuses one
   // curve fitter over thousands of paths.
@@ -316,6 +319,7 @@ TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
                     "generated");
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, Without_Black_Pixels_Nothing_Is_Written) {
   for (const Split& p : With_Jobs(Parameters{})) {
     const Streamed s = Stream(pbm_art::Pbm({"....", "...."}), p);
@@ -324,6 +328,7 @@ TEST(Trace_Pipeline, Without_Black_Pixels_Nothing_Is_Written) {
   }
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
   // Every thread count writes the same: the header and each path that
   // closed before the raster ended, and no closing lines.
@@ -349,6 +354,7 @@ TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
   EXPECT_GT(with_paths, 0);
 }
 
+// Labels: threaded long
 TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
   // Rows read ahead: the error of the missing row is raised after exactly
   // the rows before it, as when reading row by row.
@@ -478,6 +484,7 @@ std::vector<Failing_Run> Failing_Runs() {
   return runs;
 }
 
+// Labels: threaded long
 TEST(Trace_Pipeline, A_Failing_Run_Ends_Alike_For_Every_Job_Count) {
   int paths_before_errors = 0;
   for (const Failing_Run& run : Failing_Runs()) {
@@ -566,6 +573,7 @@ TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
             "fill\n");
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
   // A pixel at 100000000 pixels per staff height is 0.000004 units wide.
   Parameters p;
@@ -597,6 +605,7 @@ TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
 }
 
 // The program itself: the job count on the command line.
+// Labels: threaded
 TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
   const std::string pbm = Generated("shape", 100, 300);
   const auto reference = run_program::Run_Program(INKTRACE_PATH, {"-q", "100", "0", "0"}, pbm);
@@ -621,6 +630,7 @@ TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
 // The program's standard output, standard error and exit status, where the
 // run fails after some paths: in a path, and on an output that fails after
 // many buffers (a full disk, a pipe its reader closed).
+// Labels: threaded
 TEST(Trace_Pipeline, Failing_Runs_Of_The_Program_End_Alike_For_Every_Job_Count) {
   const Failing_Run disc = Failing_Runs()[1];
   const std::string noise = Generated("noise", 600, 600);
