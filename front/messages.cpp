@@ -40,8 +40,7 @@ void Message_Line(const std::string& text) {
 }
 
 void Report_Not_Alone(int index) {
-  Show_Error("Command line parameter " + Argument(index) + " can only be used alone.");
-  Show_Error("Try --help for more information.");
+  Report_Usage_Error("Command line parameter " + Argument(index) + " can only be used alone.");
 }
 
 void Show_Version(const std::string& name) {
@@ -71,9 +70,10 @@ void Show_Help(const std::string& synopsis, const Text_Lines& description,
 
 bool Is_Version(const std::string& a) { return a == "-v" || a == "--version"; }
 bool Is_Help(const std::string& a) { return a == "-h" || a == "--help"; }
-bool Is_Quiet(const std::string& a) { return a == "-q" || a == "--quiet"; }
 
 }  // namespace
+
+bool Is_Quiet_Option(const std::string& a) { return a == "-q" || a == "--quiet"; }
 
 Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
                                             const std::string& name,
@@ -112,7 +112,7 @@ Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
       status.Stop = true;
       return status;
     }
-    if (Is_Quiet(a)) state.quiet = true;
+    if (Is_Quiet_Option(a)) state.quiet = true;
   }
   return status;
 }
@@ -143,15 +143,16 @@ void Show_Error(const std::string& text) {
   Set_Exit_Status(1);
 }
 
-void Report_Invalid_Option(int index) {
-  Show_Error("Option " + Argument(index) + " is invalid.");
+void Report_Usage_Error(const std::string& text) {
+  Show_Error(text);
   Show_Error("Try --help for more information.");
 }
 
-void Report_Too_Few_Arguments() {
-  Show_Error("Too few command line arguments.");
-  Show_Error("Try --help for more information.");
+void Report_Invalid_Option(int index) {
+  Report_Usage_Error("Option " + Argument(index) + " is invalid.");
 }
+
+void Report_Too_Few_Arguments() { Report_Usage_Error("Too few command line arguments."); }
 
 void Put_Diagnostic_Line(const std::string& text) { std::cerr << text << '\n'; }
 

@@ -50,8 +50,14 @@ void Report_Invalid_Option(int index);
 void Report_Too_Few_Arguments();
 void Put_Diagnostic_Line(const std::string& text);
 
+// Whether A is -q or --quiet, which the drivers pass over.
+bool Is_Quiet_Option(const std::string& a);
+
 const std::string& Program_Name();
 bool Quiet();
+// An error line about the command line, then "Try --help for more
+// information.".
+void Report_Usage_Error(const std::string& text);
 
 int Exit_Status();
 void Set_Exit_Status(int status);

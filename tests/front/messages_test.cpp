@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "front/errors.hpp"
+#include "support/captured_messages.hpp"
 
 namespace {
 
 using messages::Text_Lines;
 
-// Captures standard output and standard error, and starts from fresh state.
-class Messages_Test : public ::testing::Test {
+class Messages_Test : public captured_messages::Captured_Messages {
 protected:
-  void SetUp() override {
-    messages::Reset_For_Test();
-    old_out_ = std::cout.rdbuf(out_.rdbuf());
-    old_err_ = std::cerr.rdbuf(err_.rdbuf());
-  }
-  void TearDown() override {
-    std::cout.rdbuf(old_out_);
-    std::cerr.rdbuf(old_err_);
-    messages::Reset_For_Test();
-  }
-
   // Handle_Standard_Options for the made-up driver "tool".
   messages::Command_Line_Status Handle(std::vector<const char*> argv,
                                        const Text_Lines& parameters = {"<size>          The size."},
@@ -36,13 +25,6 @@ protected:
                                              "<size>", {"Makes a thing.", "Second line."},
                                              parameters, options);
   }
-
-  std::string Out() const { return out_.str(); }
-  std::string Err() const { return err_.str(); }
-
-  std::ostringstream out_, err_;
-  std::streambuf* old_out_ = nullptr;
-  std::streambuf* old_err_ = nullptr;
 };
 
 TEST_F(Messages_Test, HelpListsEverythingUnderTheBaseName) {
