@@ -47,7 +47,8 @@ const std::vector<Case>& Inktrace_Cases() {
       {"graymap", loud, "P5\n1 1\n255\n\x00"s, 1, expect_p4("P5")},
       {"garbage magic", quiet, "GIF89a 1 1\n\x80", 1, expect_p4("GI")},
       {"garbage without numbers", quiet, "GIF89a", 1, end_of_input},
-      {"NUL bytes as magic", quiet, "\0\0 1 1\n\x80"s, 1, expect_p4("\0\0"s)},
+      // Bytes that are no text are shown escaped.
+      {"NUL bytes as magic", quiet, "\0\0 1 1\n\x80"s, 1, expect_p4("\\x00\\x00")},
       {"NUL bytes only", quiet, "\0\0\0\0"s, 1, end_of_input},
       // A NUL is one of the non-digits the header passes over, and raster
       // NULs are white pixels: a valid bitmap.
@@ -77,6 +78,8 @@ const std::vector<Case>& Inktrace_Cases() {
       {"no arguments", {}, ring, 1, "inktrace: Too few command line arguments." + try_help},
       {"unknown option", {"-x", "10", "20", "30"}, ring, 1,
        "inktrace: Option -x is invalid." + try_help},
+      {"option of terminal controls", {"\x1b]0;pwned\a\x1b[2J", "10", "20", "30"}, ring, 1,
+       "inktrace: Option \\x1b]0;pwned\\x07\\x1b[2J is invalid." + try_help},
       {"version among other arguments", {"-q", "-v"}, ring, 1,
        "inktrace: Command line parameter -v can only be used alone." + try_help},
       {"help among the parameters", {"1", "--help", "2", "3"}, ring, 1,
@@ -137,7 +140,16 @@ const std::vector<Case>& Inkrender_Cases() {
       {"lineto before any moveto", quiet, Eps("0 0 10 10", "10 0 lineto\n0 10 lineto\nfill\n"), 1,
        "Current_Input:4:6: lineto before any moveto"},
       {"NUL inside a number", quiet, "0 0 moveto\n1"s + '\0' + "10 lineto\n", 1,
-       "Current_Input:2:1: malformed number \"1"s + '\0' + "10\""},
+       "Current_Input:2:1: malformed number \"1\\x0010\""},
+      // What the input holds reaches the terminal escaped, never as a control.
+      {"terminal controls in an operator", quiet,
+       Eps("0 0 1 1", "0 0 moveto \x1b]0;pwned\a\x1b[2J 1 1 lineto fill\n"), 1,
+       "Current_Input:4:12: unknown operator \"\\x1b]0;pwned\\x07\\x1b[2J\""},
+      {"ten megabyte comment of NUL bytes", quiet,
+       "%" + std::string(10'000'000, '\0') + "\n" + triangle, 0, ""},
+      {"terminal controls and other bytes in the comments", quiet,
+       "%!PS-Adobe-2.0 EPSF-2.0\r\n%%Title: \x1b[2J\x1b]0;pwned\a caf\xc3\xa9 \x7f\r\n" + triangle,
+       0, "%%Title: \\x1b[2J\\x1b]0;pwned\\x07 caf\\xc3\\xa9 \\x7f\\x0d"},
       {"exponent beyond every double", quiet, "0 0 moveto\n1e400 0 lineto\n0 5 lineto\nfill\n", 1,
        "Current_Input:2:1: number out of range"},
       {"exponent of ten thousand digits", quiet,
