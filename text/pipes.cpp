@@ -1,5 +1,7 @@
 #include "text/pipes.hpp"
 
+#include <poll.h>
+
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -22,12 +24,30 @@ void Byte_Stream::Write_String(const std::string& text) {
 
 namespace {
 
-// A read the system refused (a directory, a closed descriptor) is no end of
+const char* Source(std::FILE* file) { return file == stdin ? "standard input" : "the input"; }
+
+// Until FILE's descriptor has bytes to read, or its writer has gone.
+void Wait_For_Input(std::FILE* file) {
+  pollfd ready = {fileno(file), POLLIN, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) throw errors::Read_Refused(Source(file), errno);
+  }
+}
+
+// After a read that came short: true when the input has ended, false when
+// the read is to be tried again. A descriptor that another program left
+// non-blocking refuses to wait for an empty pipe (EAGAIN): the data is waited
+// for here. Any other refusal (a directory, a closed descriptor) is no end of
 // the input.
-void Check_Read(std::FILE* file) {
+bool Ended(std::FILE* file) {
   const int error = errno;
-  if (std::ferror(file) == 0) return;
-  throw errors::Read_Refused(file == stdin ? "standard input" : "the input", error);
+  if (std::ferror(file) == 0) return true;
+  if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) {
+    throw errors::Read_Refused(Source(file), error);
+  }
+  Wait_For_Input(file);
+  std::clearerr(file);
+  return false;
 }
 
 }  // namespace
@@ -38,16 +58,17 @@ std::size_t Pipe_Stream::Read(std::uint8_t* buffer, std::size_t size) {
   // The stream keeps no end-of-input state: a later read tries again.
   std::clearerr(File);
   if (size == 1) {
-    const int c = std::getc(File);
-    if (c == EOF) {
-      Check_Read(File);
-      return 0;
+    for (;;) {
+      const int c = std::getc(File);
+      if (c != EOF) {
+        buffer[0] = static_cast<std::uint8_t>(c);
+        return 1;
+      }
+      if (Ended(File)) return 0;
     }
-    buffer[0] = static_cast<std::uint8_t>(c);
-    return 1;
   }
-  const std::size_t count = std::fread(buffer, 1, size, File);
-  if (count < size) Check_Read(File);
+  std::size_t count = std::fread(buffer, 1, size, File);
+  while (count < size && !Ended(File)) count += std::fread(buffer + count, 1, size - count, File);
   return count;
 }
 

@@ -7,7 +7,9 @@
 // string). Read fills a buffer until the input ends and reports how many
 // bytes came; a one-byte read at the end of the input raises
 // errors::End_Error. A read that the system refuses (standard input is a
-// directory or closed) raises errors::Device_Error with the system's reason.
+// directory or closed) raises errors::Device_Error with the system's reason;
+// an input left non-blocking, which refuses to wait for an empty pipe, is
+// waited for, so that a reader sees the same bytes either way.
 // Using a stream against its Mode raises errors::Mode_Error.
 // Streams are never closed on standard input or output, and live until the
 // process ends.

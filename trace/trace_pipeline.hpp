@@ -83,6 +83,10 @@ struct Parameters {
   } Hand_Over;
 };
 
+// The largest corner angle: a turn is at most a half turn, so 180 keeps no
+// corner.
+inline constexpr Real Most_Corner_Degrees = 180.0;
+
 // The cleaning a scan of STAFF_HEIGHT pixels per staff height needs: the
 // damage of a scan grows with its resolution. Specks of 2 + STAFF^2 / 16000
 // pixels (the sensor's noise, and dust, whose area grows with the square of
