@@ -8,6 +8,9 @@
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
                                                        FOLDER/fonts
+    glyph_step.py places OUT [BITMAPS TABLE ENGRAVING TUNE]
+                                                       checks that OUT holds none of the
+                                                       others, nor the home folder
 
 The table's fields are read and checked here (glyph_table.py) and handed to
 the programs as arguments, never through a shell, and so are the trace
@@ -163,12 +166,34 @@ def fontconfig(folder):
     write_whole(os.path.join(folder, "fonts.conf"), text.encode("utf-8"))
 
 
-STEPS = {"draw": (draw, 3), "trace": (trace, 5), "render": (render, 5),
-         "threshold": (threshold, 2), "options": (options, 1), "fontconfig": (fontconfig, 1)}
+def inside(path, folder):
+    """Whether PATH is FOLDER or lies in it (both as they really are)."""
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+def places(out, *others):
+    """Refuses an OUT that make clean would empty of what is not the
+    workflow's: the root, the home folder or one above it, or a folder that
+    holds the bitmaps, the table, the settings or the tune."""
+    home = os.path.expanduser("~")
+    if os.path.realpath(out) == os.sep:
+        raise StepError("OUT=%s is the root folder; give a folder of the workflow's own" % out)
+    if home != "~" and inside(home, out):
+        raise StepError("OUT=%s holds the home folder; give a folder of the workflow's own" % out)
+    for what, path in zip(("BITMAPS", "TABLE", "ENGRAVING", "TUNE"), others):
+        if path and inside(path, out):
+            raise StepError("OUT=%s holds %s=%s, which make clean would remove; give a folder "
+                            "of the workflow's own" % (out, what, path))
+
+
+STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5,)),
+         "threshold": (threshold, (2,)), "options": (options, (1,)),
+         "fontconfig": (fontconfig, (1,)), "places": (places, (1, 2, 3, 4, 5))}
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in STEPS or len(argv) != 2 + STEPS[argv[1]][1]:
+    if len(argv) < 2 or argv[1] not in STEPS or len(argv) - 2 not in STEPS[argv[1]][1]:
         sys.stderr.write(__doc__)
         return 2
     step, _ = STEPS[argv[1]]

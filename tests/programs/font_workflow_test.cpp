@@ -5,7 +5,10 @@
 // the noteheads' stem anchors, FontForge finds each glyph where the table and
 // the metadata put it, and abcm2ps engraves the sample tune with the font's
 // own symbols. A table, trace options or paths the workflow cannot use stop
-// it before anything runs.
+// it before anything runs, and nothing is written outside its output folder.
+//
+// Outside CI a test whose tools are missing is skipped with the reason; CI
+// sets INK_REQUIRE_TOOLS=1, and the test fails instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,6 +73,26 @@ std::string Missing(std::initializer_list<const char*> tools) {
   return missing;
 }
 
+std::string Table_Missing() {
+  const std::string missing = Missing(Table_Tools);
+  return missing.empty() ? "" : "glyph table not checked, missing on PATH:" + missing;
+}
+
+bool Tools_Required() {
+  const char* required = std::getenv("INK_REQUIRE_TOOLS");
+  return required != nullptr && std::string(required) == "1";
+}
+
+// WHY is empty when the tools are there; else the test is skipped, or fails
+// where the tools are required.
+#define SKIP_OR_FAIL_WITHOUT(why)                          \
+  do {                                                     \
+    if (const std::string reason = (why); !reason.empty()) { \
+      if (Tools_Required()) FAIL() << reason;              \
+      GTEST_SKIP() << reason;                              \
+    }                                                      \
+  } while (false)
+
 class Font_Workflow : public testing::Test {
 protected:
   void SetUp() override {
@@ -107,13 +130,18 @@ protected:
     return "";
   }
 
-  // make in examples/font with the programs of this build, output in out/.
-  run_program::Run_Result Make(std::vector<std::string> args) const {
+  // make in examples/font with the programs of this build, output in out/
+  // (a later OUT= wins), in an environment with the variables of ENV added.
+  run_program::Run_Result Make(std::vector<std::string> args,
+                               const std::vector<std::string>& env = {}) const {
     args.insert(args.begin(), {"-C", Example, "-j4", "--no-print-directory",
                                "OUT=" + (dir_ / "out").string(),
                                std::string("INKTRACE=") + INKTRACE_PATH,
                                std::string("INKRENDER=") + INKRENDER_PATH});
-    return Run_Program(run_program::Find_Program("make"), args, "");
+    if (env.empty()) return Run_Program(run_program::Find_Program("make"), args, "");
+    args.insert(args.begin(), run_program::Find_Program("make"));
+    args.insert(args.begin(), env.begin(), env.end());
+    return Run_Program(run_program::Find_Program("env"), args, "");
   }
 
   std::filesystem::path dir_;
@@ -126,7 +154,7 @@ double Number_After(const std::string& out, const std::string& text) {
 }
 
 TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_OR_FAIL_WITHOUT(Engrave_Missing());
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
   const auto make = Make({"engrave", "check"});
@@ -246,7 +274,7 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 // The engraving check fails for a symbol the tune needs that the table left
 // out (the sharp of G major), and passes once the table has it.
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_OR_FAIL_WITHOUT(Engrave_Missing());
   const std::filesystem::path tune = dir_ / "tune.abc";
   run_program::Write_File(tune.string(), "X:1\nL:1/4\nK:G\nG4|\n");
   const std::filesystem::path table = dir_ / "table.tsv";
@@ -274,7 +302,7 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
 // the standard ones, names the project does not know keep theirs, and the
 // private ones given out go round those the table takes.
 TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
   const std::vector<std::string> block = {
       "..........",  //
       ".########.",  //
@@ -342,9 +370,7 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
 // loop run once, not until a free code point) is caught on a run of taken
 // code points.
 TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  SKIP_OR_FAIL_WITHOUT(Table_Missing());
   std::string script = Read_File(Example + "/glyph_table.py");
   const std::string loop = "while next_private in code_point_lines:";
   ASSERT_NE(script.find(loop), std::string::npos);
@@ -372,7 +398,7 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
 // netpbm into the bitmap they show; trace options reach inktrace as
 // arguments, and a change of them traces again.
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
   const std::vector<std::string> ring = {
       "..............",  //
       "....######....",  //
@@ -463,12 +489,10 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
 
 // A table the workflow cannot use stops make before anything is made or run,
 // with the place of the line at fault: fields that would be shell code,
-// numbers inktrace would read only in part, names that cannot be glyphs,
-// code points no font may map, no glyphs at all.
+// numbers inktrace would read only in part or the font cannot hold, names
+// that cannot be glyphs, code points no font may map, no glyphs at all.
 TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  SKIP_OR_FAIL_WITHOUT(Table_Missing());
   const std::string header = "name\theight\tcx\tcy\tcode point\n";
   const std::string planted = (dir_ / "planted").string();
   const struct {
@@ -488,8 +512,14 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
       {"a\t8\t0\t0\tU+E0A\n", 2, "malformed code point 'U+E0A'"},
       {"a\t8\t0\t0\tU+E0A4G\n", 2, "malformed code point 'U+E0A4G'"},
       {"a\t8\t0\t0\tU+1100000\n", 2, "malformed code point 'U+1100000'"},
-      {"a\t8\t0\t0\tU+110000\n", 2, "malformed code point 'U+110000'"},
-      {"a\t8\t0\t0\tU+D800\n", 2, "malformed code point 'U+D800'"},
+      // Well formed, but no character's: past the last plane, the halves of
+      // UTF-16 pairs (all of them, to the last), control characters.
+      {"a\t8\t0\t0\tU+110000\n", 2,
+       "'U+110000' is not a character's code point (the last is U+10FFFF)"},
+      {"a\t8\t0\t0\tU+D800\n", 2,
+       "'U+D800' is not a character's code point (U+D800 to U+DFFF are surrogates"},
+      {"a\t8\t0\t0\tU+DFFF\n", 2, "'U+DFFF' is not a character's code point"},
+      {"a\t8\t0\t0\tU+001F\n", 2, "'U+001F' is not a character's code point (U+0000 to U+001F"},
       {"a\t8\t0\t0\tu+E0A4\n", 2, "malformed code point 'u+E0A4'"},
       {"a\t8\t0\t0\tU+E0A4\tx\n", 2, "expected name, height, cx, cy and an optional code point"},
       {"a\t8\t0\t0\nb\t8\t0\t0\na\t8\t0\t0\n", 4, "a is already on line 2"},
@@ -512,8 +542,17 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
       {"-rf\t8\t0\t0\n", 2, "'-rf' is no glyph name"},
       {"a\t-q\t0\t0\n", 2, "height '-q' is no number"},
       {"a\t8\t--pixels\t0\n", 2, "cx '--pixels' is no number"},
-      {"a\t-8\t0\t0\n", 2, "height '-8' is not above 0"},
-      {"a\t0\t0\t0\n", 2, "height '0' is not above 0"},
+      // Numbers beyond what the tools hold: a staff of less than a pixel, or
+      // larger than any bitmap; a centre that puts the bitmap beyond the
+      // font's reach of the origin (32.767 staff heights).
+      {"a\t-8\t0\t0\n", 2, "height '-8' is outside 1 to 2147483647 pixels"},
+      {"a\t0\t0\t0\n", 2, "height '0' is outside 1 to 2147483647 pixels"},
+      {"a\t.0000000001\t0\t0\n", 2, "height '.0000000001' is outside 1 to 2147483647 pixels"},
+      {"a\t2147483648\t0\t0\n", 2, "height '2147483648' is outside 1 to 2147483647 pixels"},
+      {"a\t8\t262.2\t0\n", 2,
+       "cx '262.2' puts the bitmap's corner more than 32.767 staff heights (262.136 pixels) from "
+       "the origin"},
+      {"a\t8\t0\t-262.2\n", 2, "cy '-262.2' puts the bitmap's corner more than 32.767"},
       // Read in part by inktrace (1e3 would be 1), or not at all.
       {"a\t8\t0\t1e3\n", 2, "cy '1e3' is no number"},
       {"a\t8\t 1\t0\n", 2, "cx ' 1' is no number"},
@@ -551,9 +590,7 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
 // path make cannot hold stop make before anything is made, naming what is
 // missing.
 TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  SKIP_OR_FAIL_WITHOUT(Table_Missing());
   const std::filesystem::path table = dir_ / "table.tsv";
   run_program::Write_File(table.string(), "name\theight\tcx\tcy\nsquare\t8\t0\t0\nnotMine\t8\t0\t0\n");
   const std::filesystem::path scans = dir_ / "scans";
@@ -584,6 +621,91 @@ TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "my out"));
   }
+}
+
+// make clean removes what the workflow made and nothing else, and an OUT
+// that holds the user's files, the home folder or everything is refused
+// before anything is made or removed.
+TEST_F(Font_Workflow, Keeps_Out_Of_The_Users_Files) {
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
+  const std::filesystem::path work = dir_ / "work";
+  const std::filesystem::path scans = work / "scans";
+  const std::filesystem::path home = dir_ / "home";
+  std::filesystem::create_directories(scans / "more");
+  std::filesystem::create_directories(home);
+  const std::vector<std::string> dot = {
+      "......",  //
+      "..##..",  //
+      ".####.",  //
+      "..##..",  //
+      "......",  //
+  };
+  run_program::Write_File((scans / "dot.pbm").string(), pbm_art::Pbm(dot));
+  const std::filesystem::path table = scans / "table.tsv";
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\ndot\t8\t1\t2\n");
+  const std::vector<std::string> env = {"HOME=" + home.string()};
+  const std::vector<std::string> scan_args = {"BITMAPS=" + scans.string(),
+                                              "TABLE=" + table.string(), "TUNE="};
+  const struct {
+    std::string Out;
+    std::string Message;
+  } refused[] = {
+      {scans.string(), "OUT=" + scans.string() + " holds BITMAPS=" + scans.string()},
+      {work.string(), "OUT=" + work.string() + " holds BITMAPS=" + scans.string()},
+      {home.string(), "OUT=" + home.string() + " holds the home folder"},
+  };
+  for (const char* goal : {"check", "clean"}) {
+    for (const auto& c : refused) {
+      SCOPED_TRACE(std::string(goal) + " " + c.Out);
+      std::vector<std::string> args = scan_args;
+      args.insert(args.end(), {"OUT=" + c.Out, goal});
+      const auto make = Make(args, env);
+      EXPECT_NE(make.Status, 0);
+      EXPECT_NE(make.Err.find(c.Message), std::string::npos) << make.Err;
+      EXPECT_TRUE(std::filesystem::exists(scans / "dot.pbm"));
+      EXPECT_TRUE(std::filesystem::exists(table));
+      EXPECT_TRUE(std::filesystem::exists(scans / "more"));
+      EXPECT_TRUE(std::filesystem::is_empty(home));
+    }
+  }
+  // The root too, asked of the check alone: were it to let the root pass, no
+  // make would run there.
+  const auto root = Run_Program(run_program::Find_Program("python3"),
+                                {Example + "/glyph_step.py", "places", "/"}, "");
+  EXPECT_EQ(root.Status, 1);
+  EXPECT_EQ(root.Err,
+            "glyph_step.py: OUT=/ is the root folder; give a folder of the workflow's own\n");
+  // The table inside OUT, the bitmaps elsewhere.
+  const auto inside = Make({"BITMAPS=" + home.string(), "TABLE=" + table.string(), "TUNE=",
+                            "OUT=" + scans.string(), "all"},
+                           env);
+  EXPECT_NE(inside.Err.find("OUT=" + scans.string() + " holds TABLE=" + table.string()),
+            std::string::npos)
+      << inside.Err;
+  // A folder of its own: clean leaves a file the workflow did not make, and
+  // the folder with it; without one, the folder goes too.
+  const std::filesystem::path out = dir_ / "out";
+  std::vector<std::string> args = scan_args;
+  auto goal = [&](const char* name) {
+    std::vector<std::string> with = args;
+    with.push_back(name);
+    return Make(with, env);
+  };
+  ASSERT_EQ(goal("check").Status, 0);
+  run_program::Write_File((out / "notes.txt").string(), "mine\n");
+  ASSERT_EQ(goal("clean").Status, 0);
+  EXPECT_EQ(Read_File(out / "notes.txt"), "mine\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                          std::filesystem::directory_iterator()),
+            1);
+  std::filesystem::remove(out / "notes.txt");
+  ASSERT_EQ(goal("check").Status, 0);
+  ASSERT_EQ(goal("clean").Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(std::filesystem::exists(scans / "dot.pbm"));
+  // FontForge's settings stayed in OUT: nothing was written to the home
+  // folder.
+  EXPECT_TRUE(std::filesystem::is_empty(home));
 }
 
 }  // namespace
