@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks with FontForge a font made by make_font.py against the table and
-the metadata that make_metadata.py wrote from the traced outlines, and the
-font against what a notation program drew with it.
+the metadata make_metadata.py wrote from it, and the font against what a
+notation program drew with it.
 
     check_font.py TABLE METADATA.json FONT.otf [ENGRAVED.svg]
 
@@ -29,13 +29,14 @@ import sys
 
 import fontforge
 
-# The table module lies beside this script.
+# The modules of the workflow lie beside this script.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import curves  # noqa: E402
 import glyph_table  # noqa: E402
 import make_metadata  # noqa: E402
 
 TOLERANCE = 1.0
-UNITS_PER_SPACE = glyph_table.EM / 4
+UNITS_PER_SPACE = glyph_table.UNITS_PER_SPACE
 ANCHOR_TOLERANCE = 0.02
 
 
@@ -67,41 +68,25 @@ def glyph_problem(font, glyph, boxes):
     return None
 
 
-def contour_polygon(contour, steps=32):
-    """A FontForge contour (cubic, as OpenType CFF has it) as a closed polygon."""
-    points = [(p.x, p.y, p.on_curve) for p in contour]
-    while points and not points[0][2]:
-        points = points[1:] + points[:1]
-    result = []
-    i = 0
-    count = len(points)
-    while i < count:
-        start = points[i]
-        if not points[(i + 1) % count][2]:
-            c1, c2, end = points[(i + 1) % count], points[(i + 2) % count], points[(i + 3) % count]
-            for k in range(1, steps + 1):
-                t = k / steps
-                s = 1 - t
-                result.append(tuple(s * s * s * start[j] + 3 * s * s * t * c1[j] + 3 * s * t * t * c2[j]
-                                    + t * t * t * end[j] for j in (0, 1)))
-            i += 3
-        else:
-            result.append(points[(i + 1) % count][:2])
-            i += 1
-    return result
+def polygons(glyph):
+    """The glyph's outline as closed polygons, in font units."""
+    return [curves.flattened(path, 32) for path in make_metadata.outline(glyph)]
+
+
+def edges(glyph):
+    for polygon in polygons(glyph):
+        yield from zip(polygon, polygon[1:] + polygon[:1])
 
 
 def distance_to_outline(glyph, point):
     """The distance in font units from POINT to the glyph's outline."""
     best = math.inf
-    for contour in glyph.foreground:
-        polygon = contour_polygon(contour)
-        for (xa, ya), (xb, yb) in zip(polygon, polygon[1:] + polygon[:1]):
-            dx, dy = xb - xa, yb - ya
-            length2 = dx * dx + dy * dy
-            t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((point[0] - xa) * dx
-                                                           + (point[1] - ya) * dy) / length2))
-            best = min(best, math.hypot(point[0] - xa - t * dx, point[1] - ya - t * dy))
+    for (xa, ya), (xb, yb) in edges(glyph):
+        dx, dy = xb - xa, yb - ya
+        length2 = dx * dx + dy * dy
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((point[0] - xa) * dx
+                                                       + (point[1] - ya) * dy) / length2))
+        best = min(best, math.hypot(point[0] - xa - t * dx, point[1] - ya - t * dy))
     return best
 
 

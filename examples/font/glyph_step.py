@@ -6,6 +6,7 @@
     glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER
     glyph_step.py threshold SCAN OUT.pbm               a grayscale PGM or PNG scan to PBM
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
+    glyph_step.py units INKTRACE OUT                   writes inktrace's units per staff height
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
                                                        FOLDER/fonts
     glyph_step.py places OUT [BITMAPS TABLE ENGRAVING TUNE]
@@ -60,12 +61,15 @@ def write_whole(path, data):
     os.replace(part, path)
 
 
-def run(command, stdin=None, what=None):
-    """Standard output of COMMAND (a list of arguments), fed from the file
-    STDIN; its standard error passes through."""
+def run(command, stdin=None, what=None, data=None, cwd=None):
+    """Standard output of COMMAND (a list of arguments) run in CWD, fed from
+    the file STDIN or with DATA; its standard error passes through."""
     try:
-        with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
-            done = subprocess.run(command, stdin=source, stdout=subprocess.PIPE)
+        if data is not None:
+            done = subprocess.run(command, input=data, stdout=subprocess.PIPE, cwd=cwd)
+        else:
+            with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
+                done = subprocess.run(command, stdin=source, stdout=subprocess.PIPE, cwd=cwd)
     except OSError as error:
         raise StepError("%s: %s" % (command[0], error.strerror)) from error
     if done.returncode != 0:
@@ -166,6 +170,23 @@ def fontconfig(folder):
     write_whole(os.path.join(folder, "fonts.conf"), text.encode("utf-8"))
 
 
+def units(inktrace, out):
+    """The outline units per staff height of the EPS files, asked of inktrace
+    itself: one black pixel traced pixel for pixel at a staff height of one
+    pixel is a square a staff height wide."""
+    eps = run([inktrace, "-q", "-p", "1", "0", "0"], stdin=None, what="inktrace", data=b"P4\n1 1\n\x80")
+    xs, ys = [], []
+    for line in eps.decode("ascii", "replace").splitlines():
+        words = line.split()
+        if len(words) == 3 and words[2] in ("moveto", "lineto"):
+            xs.append(float(words[0]))
+            ys.append(float(words[1]))
+    side = max(xs, default=0) - min(xs, default=0)
+    if side <= 0 or abs(side - (max(ys) - min(ys))) > 1e-6 * side:
+        raise StepError("%s traced a pixel into no square: %r" % (inktrace, eps[:200]))
+    write_whole(out, (("%.6f" % side).rstrip("0").rstrip(".") + "\n").encode("ascii"))
+
+
 def inside(path, folder):
     """Whether PATH is FOLDER or lies in it (both as they really are)."""
     path, folder = os.path.realpath(path), os.path.realpath(folder)
@@ -188,7 +209,7 @@ def places(out, *others):
 
 
 STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5,)),
-         "threshold": (threshold, (2,)), "options": (options, (1,)),
+         "threshold": (threshold, (2,)), "options": (options, (1,)), "units": (units, (2,)),
          "fontconfig": (fontconfig, (1,)), "places": (places, (1, 2, 3, 4, 5))}
 
 

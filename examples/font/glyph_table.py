@@ -21,16 +21,11 @@ hold (a staff height from a pixel to the largest bitmap's size, a centre
 within the font's reach of the bitmap's corner), the code point is a
 character's that a font can map (no noncharacter); no two glyphs share a
 name or a code point.
-
 """
 
 import os
 import re
 import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The C++ constant that both programs use; the scripts read it from there.
-UNITS_HEADER = os.path.join(HERE, "..", "..", "outline", "glyphs.hpp")
 
 # The standard music-font layout's names and code points for the glyphs this
 # workflow knows (those abcm2ps draws from a music font, and the digits,
@@ -97,7 +92,10 @@ STANDARD_CODE_POINTS = {
 FIRST_PRIVATE_CODE_POINT = 0xF400
 LAST_PRIVATE_CODE_POINT = 0xF8FF
 
+# One em is one staff height, as music fonts have it; a staff space is a
+# quarter of it.
 EM = 1000
+UNITS_PER_SPACE = EM / 4
 # The font's coordinates are whole units from -32768 to 32767, so a glyph
 # reaches at most this many staff heights from its origin.
 FONT_REACH = 32767 / EM
@@ -107,31 +105,20 @@ FONT_FAMILY = "Ink Glyphs"
 
 
 class TableError(Exception):
-    """A table or header the workflow cannot use; the message names the place."""
+    """A table or file the workflow cannot use; the message names the place."""
 
 
-def read_units_per_staff_height(path=UNITS_HEADER):
-    """glyphs::Units_Per_Staff_Height, read from the C++ header."""
-    pattern = re.compile(r"^\s*inline\s+constexpr\s+Real\s+Units_Per_Staff_Height\s*=\s*"
-                         r"([0-9]+(?:\.[0-9]*)?)\s*;", re.MULTILINE)
+def read_units(path):
+    """The outline units per staff height of the EPS files, as glyph_step.py
+    units found them from inktrace itself."""
     try:
-        with open(path, encoding="utf-8") as header:
-            found = pattern.search(header.read())
-    except OSError as error:
-        raise TableError("%s: %s" % (path, error.strerror)) from error
-    if found is None or float(found.group(1)) <= 0:
-        raise TableError("%s: no positive Units_Per_Staff_Height" % path)
-    return float(found.group(1))
-
-
-def units_per_staff_space():
-    """The outline units of one staff space: a staff height is four spaces."""
-    return read_units_per_staff_height() / 4
-
-
-def font_scale():
-    """Font units per outline unit: one em is one staff height."""
-    return EM / read_units_per_staff_height()
+        with open(path, encoding="ascii") as file:
+            text = file.read().strip()
+    except (OSError, UnicodeDecodeError) as error:
+        raise TableError("%s: %s" % (path, getattr(error, "strerror", None) or "not a number"))
+    if not re.fullmatch(r"[0-9]+(?:\.[0-9]+)?", text) or float(text) <= 0:
+        raise TableError("%s: %r is no number of units per staff height" % (path, text))
+    return float(text)
 
 
 class Glyph:

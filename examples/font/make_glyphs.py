@@ -31,6 +31,7 @@ import sys
 # there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import curves  # noqa: E402
 import glyph_table  # noqa: E402
 
 # Stems of flags and the overlap of rests on their staff line, in staff
@@ -158,13 +159,7 @@ class Canvas:
 
 def bezier(p0, p1, p2, p3, steps):
     """Points of a cubic Bézier curve, for strokes along curves."""
-    points = []
-    for i in range(steps + 1):
-        t = i / steps
-        s = 1 - t
-        points.append((s * s * s * p0[0] + 3 * s * s * t * p1[0] + 3 * s * t * t * p2[0] + t * t * t * p3[0],
-                       s * s * s * p0[1] + 3 * s * s * t * p1[1] + 3 * s * t * t * p2[1] + t * t * t * p3[1]))
-    return points
+    return curves.points(p0, p1, p2, p3, steps)
 
 
 def outline(*curves, steps=24):
