@@ -169,20 +169,23 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     EXPECT_NE(make.Out.find("\n" + name + " U+"), std::string::npos) << name;
   }
   // The layout's code points, and the first private one for the curl, which
-  // has no standard name. The sharp and the rests are drawn with straight
-  // edges: their boxes are those of the drawing, in staff spaces (the half
-  // rest overlaps its line by half a staff line, on the pixel grid).
+  // has no standard name. The square breve and the rests are drawn with
+  // straight edges: their boxes are those of the drawing, in staff spaces
+  // (the half rest overlaps its line by half a staff line, on the pixel
+  // grid). The noteheads' left edge is at 0, to a font unit.
   const struct {
     const char* Name;
     const char* Code_Point;
     const char* Box = "";
-  } expected[] = {{"noteheadBlack", "U+E0A4"},
-                  {"noteheadHalf", "U+E0A3"},
+  } expected[] = {{"noteheadBlack", "U+E0A4", "bBoxSW (0.004, -0.500)"},
+                  {"noteheadHalf", "U+E0A3", "bBoxSW (0.004, -0.500)"},
                   {"noteheadWhole", "U+E0A2"},
-                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.060) bBoxNE (1.080, 0.500)"},
+                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.070) bBoxNE (1.080, 0.500)"},
                   {"restDoubleWhole", "U+E4E2", "bBoxSW (0.000, 0.000) bBoxNE (0.500, 1.000)"},
                   {"restQuarter", "U+E4E5"},
-                  {"accidentalSharp", "U+E262", "bBoxSW (0.000, -1.300) bBoxNE (1.060, 1.300)"},
+                  {"noteheadDoubleWholeSquare", "U+E0A1",
+                   "bBoxSW (0.000, -0.750) bBoxNE (2.000, 0.750)"},
+                  {"accidentalSharp", "U+E262"},
                   {"accidentalFlat", "U+E260"},
                   {"gClef", "U+E050"},
                   {"fClefChange", "U+E07C"},
@@ -253,6 +256,18 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     const std::string eps = Read_File(out / "eps" / (name + ".eps"));
     EXPECT_EQ(eps.rfind("%!PS-Adobe-2.0 EPSF-2.0\n", 0), 0u);
     if (eps.find(" curveto\n") != std::string::npos) ++curved;
+    // The outline is inktrace's of the bitmap, at the table's height and
+    // centre, whole.
+    const std::string row = "\n" + name + "\t";
+    const std::string table = Read_File(Example + "/glyphs.tsv");
+    ASSERT_NE(table.find(row), std::string::npos);
+    std::istringstream fields(table.substr(table.find(row) + row.size()));
+    std::string height, cx, cy;
+    fields >> height >> cx >> cy;
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", height, cx, cy},
+                                    Read_File(out / "bitmaps" / (name + ".pbm")));
+    EXPECT_EQ(traced.Status, 0) << traced.Err;
+    EXPECT_EQ(traced.Out, eps);
     // Rendered at the staff height it was traced for, the preview covers the
     // bitmap, and a little more where control points of the fitted curves
     // stick out of it (the picture holds them too: most for round glyphs
@@ -280,8 +295,8 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
   const std::filesystem::path table = dir_ / "table.tsv";
   const std::string rows =
       "name\theight\tcx\tcy\tcode point\n"
-      "gClef\t100\t0\t120\n"
-      "noteheadWhole\t100\t0\t13\n";
+      "gClef\t100\t2\t110\n"
+      "noteheadWhole\t100\t1.5\t15\n";
   run_program::Write_File(table.string(), rows);
   const auto without = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
   EXPECT_NE(without.Status, 0) << without.Out << without.Err;
@@ -289,7 +304,7 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
                              "or empty: U+E262"),
             std::string::npos)
       << without.Out;
-  run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t0\t35\n");
+  run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t1.5\t34\n");
   const auto with = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
   EXPECT_EQ(with.Status, 0) << with.Out << with.Err;
   EXPECT_NE(with.Out.find("tune.svg: all 3 music-font code points drawn are in the font: "
