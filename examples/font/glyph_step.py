@@ -3,12 +3,19 @@
 
     glyph_step.py draw TABLE NAME OUT.pbm              draws the bitmap (make_glyphs.py)
     glyph_step.py trace TABLE NAME BITMAP OUT.eps INKTRACE
-    glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER
+    glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER [HEIGHT]
+                                                       renders at the table's staff height
+                                                       or at HEIGHT; OUT.origin says where
+                                                       the origin is in the picture
     glyph_step.py threshold SCAN OUT.pbm               a grayscale PGM or PNG scan to PBM
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
     glyph_step.py units INKTRACE OUT                   writes inktrace's units per staff height
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
                                                        FOLDER/fonts
+    glyph_step.py engrave ABCM2PS FOLDER OUT_FOLDER    engraves the tunes of FOLDER's ABC
+                                                       files (NAME.abc, NAME.abc.gz) into
+                                                       OUT_FOLDER/NAMEnnn.svg, listed in
+                                                       OUT_FOLDER/pages
     glyph_step.py places OUT [BITMAPS TABLE ENGRAVING TUNE]
                                                        checks that OUT holds none of the
                                                        others, nor the home folder
@@ -20,6 +27,7 @@ separated by blanks, each an option (-x, --name or --name=VALUE). The output
 appears whole or not at all.
 """
 
+import gzip
 import os
 import re
 from xml.sax.saxutils import escape
@@ -29,6 +37,7 @@ import sys
 # The table module lies beside this script.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glyph_table  # noqa: E402
+import netpbm  # noqa: E402
 
 OPTION = re.compile(r"-[A-Za-z]|--[a-z][a-z0-9-]*(?:=[A-Za-z0-9_.,+-]+)?")
 # Options that would not give a glyph for the font: debugging strokes, or a
@@ -118,18 +127,67 @@ def trace(table, name, bitmap, out, inktrace):
     write_whole(out, run(command, bitmap, "inktrace of %s" % bitmap))
 
 
-def render(table, name, eps, out, inkrender):
-    glyph = glyph_table.find_glyph(table, name)
+def rendered(eps_text, height, inkrender, what):
+    """The PGM that inkrender makes of EPS_TEXT at the staff height HEIGHT."""
     # inkrender echoes the EPS comments on standard error: show errors only.
-    with open(eps, "rb") as source:
-        done = subprocess.run([inkrender, "-q", glyph.height], stdin=source,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    done = subprocess.run([inkrender, "-q", height], input=eps_text,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode != 0:
         for line in done.stderr.decode("utf-8", "replace").splitlines():
             if not line.startswith("%"):
                 sys.stderr.write(line + "\n")
-        raise StepError("inkrender of %s failed (exit status %d)" % (eps, done.returncode))
-    write_whole(out, done.stdout)
+        raise StepError("inkrender of %s failed (exit status %d)" % (what, done.returncode))
+    return done.stdout
+
+
+def frame_probe(eps_text):
+    """EPS_TEXT with its frame (its %%BoundingBox) filled as well, and the
+    frame's corners: the same picture's layout, with edges where the frame's
+    are."""
+    header = eps_text[:eps_text.index(b"%%EndComments\n")]
+    found = re.search(rb"^%%BoundingBox: (\S+) (\S+) (\S+) (\S+)$", header, re.M)
+    if found is None:
+        raise StepError("no %%BoundingBox in the EPS")
+    x0, y0, x1, y1 = found.groups()
+    # Clockwise, as inktrace writes an outline, in a fill block of its own.
+    path = b"".join(b"%s %s %s\n" % (x, y, operator) for x, y, operator in
+                    ((x1, y0, b"moveto"), (x0, y0, b"lineto"), (x0, y1, b"lineto"),
+                     (x1, y1, b"lineto"), (x1, y0, b"lineto")))
+    return eps_text + path + b"0 0 0 setrgbcolor\nfill\n", [float(v) for v in (x0, y0, x1, y1)]
+
+
+def covered_edges(row):
+    """Where the ink of a row of gray levels starts and ends, in pixels from
+    the row's start, to a fraction of a pixel: its end pixels count by how
+    dark they are."""
+    dark = [k for k, v in enumerate(row) if v < 255]
+    if not dark:
+        raise StepError("the frame rendered white")
+    first, last = dark[0], dark[-1]
+    return first + row[first] / 255, last + 1 - row[last] / 255
+
+
+def origin_in_picture(eps_text, height, inkrender, what):
+    """Where the glyph's origin lies in inkrender's picture of EPS_TEXT, in
+    pixels from its left and its top: found by rendering the glyph with its
+    frame filled, whose corners the EPS gives, so that nothing here depends
+    on how inkrender lays its pictures out."""
+    probe, (x0, y0, x1, y1) = frame_probe(eps_text)
+    width, rows_count, rows = netpbm.read_pgm(rendered(probe, height, inkrender, what), what)
+    left, right = covered_edges(rows[rows_count // 2])
+    top, bottom = covered_edges(bytes(row[width // 2] for row in rows))
+    return (left - x0 * (right - left) / (x1 - x0), top + y1 * (bottom - top) / (y1 - y0))
+
+
+def render(table, name, eps, out, inkrender, height=None):
+    glyph = glyph_table.find_glyph(table, name)
+    height = height or glyph.height
+    with open(eps, "rb") as source:
+        eps_text = source.read()
+    picture = rendered(eps_text, height, inkrender, eps)
+    x, y = origin_in_picture(eps_text, height, inkrender, eps)
+    write_whole(os.path.splitext(out)[0] + ".origin", b"%.4f %.4f\n" % (x, y))
+    write_whole(out, picture)
 
 
 def threshold(scan, out):
@@ -187,6 +245,47 @@ def units(inktrace, out):
     write_whole(out, (("%.6f" % side).rstrip("0").rstrip(".") + "\n").encode("ascii"))
 
 
+def has_tunes(text):
+    """Whether an ABC file holds a tune (a line "X:"), not only settings."""
+    return re.search(rb"^X:", text, re.M) is not None
+
+
+def engrave(abcm2ps, folder, out_folder):
+    """Every tune of the ABC files of FOLDER engraved in the font as SVG
+    pages, as many as abcm2ps makes; OUT_FOLDER/pages lists them."""
+    os.makedirs(out_folder, exist_ok=True)
+    pages = []
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        if entry.endswith(".abc.gz"):
+            with gzip.open(path, "rb") as file:
+                text = file.read()
+        elif entry.endswith(".abc"):
+            with open(path, "rb") as file:
+                text = file.read()
+        else:
+            continue
+        if not has_tunes(text):
+            continue
+        name = entry[:entry.index(".abc")]
+        if entry.endswith(".gz"):
+            # abcm2ps reads no gzip: a copy beside the pages.
+            path = os.path.join(out_folder, name + ".abc")
+            write_whole(path, text)
+        for old in os.listdir(out_folder):
+            if re.fullmatch(re.escape(name) + r"[0-9]{3}\.svg", old):
+                os.remove(os.path.join(out_folder, old))
+        # In FOLDER, where the files a tune includes are.
+        run([abcm2ps, "-q", "-v", "--musicfont", glyph_table.FONT_FAMILY, "-O",
+             os.path.abspath(os.path.join(out_folder, name + ".svg")), os.path.abspath(path)],
+            what="%s of %s" % (abcm2ps, path), cwd=folder)
+        pages += sorted(os.path.join(out_folder, page) for page in os.listdir(out_folder)
+                        if re.fullmatch(re.escape(name) + r"[0-9]{3}\.svg", page))
+    if not pages:
+        raise StepError("%s: no ABC file with a tune" % folder)
+    write_whole(os.path.join(out_folder, "pages"), "".join(p + "\n" for p in pages).encode("utf-8"))
+
+
 def inside(path, folder):
     """Whether PATH is FOLDER or lies in it (both as they really are)."""
     path, folder = os.path.realpath(path), os.path.realpath(folder)
@@ -208,9 +307,10 @@ def places(out, *others):
                             "of the workflow's own" % (out, what, path))
 
 
-STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5,)),
+STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5, 6)),
          "threshold": (threshold, (2,)), "options": (options, (1,)), "units": (units, (2,)),
-         "fontconfig": (fontconfig, (1,)), "places": (places, (1, 2, 3, 4, 5))}
+         "fontconfig": (fontconfig, (1,)), "engrave": (engrave, (3,)),
+         "places": (places, (1, 2, 3, 4, 5))}
 
 
 def main(argv):
@@ -220,7 +320,7 @@ def main(argv):
     step, _ = STEPS[argv[1]]
     try:
         step(*argv[2:])
-    except (StepError, glyph_table.TableError) as error:
+    except (StepError, glyph_table.TableError, netpbm.PictureError) as error:
         sys.stderr.write("glyph_step.py: %s\n" % error)
         return 1
     except OSError as error:

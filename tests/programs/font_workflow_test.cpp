@@ -3,9 +3,11 @@
 // is traced, rendered back, shown on the contact sheet and put into the font
 // at its code point, the metadata beside the font has every glyph's box and
 // the noteheads' stem anchors, FontForge finds each glyph where the table and
-// the metadata put it, and abcm2ps engraves the sample tune with the font's
-// own symbols. A table, trace options or paths the workflow cannot use stop
-// it before anything runs, and nothing is written outside its output folder.
+// the metadata put it, the glyphs have the sizes of engraving practice and
+// none is cut off by its bitmap, and abcm2ps engraves the sample tune and its
+// own with the font's symbols, its stems joining the noteheads. A table,
+// trace options or paths the workflow cannot use stop it before anything
+// runs, and nothing is written outside its output folder.
 //
 // Outside CI a test whose tools are missing is skipped with the reason; CI
 // sets INK_REQUIRE_TOOLS=1, and the test fails instead.
@@ -237,10 +239,36 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     }
   }
   // Every music symbol abcm2ps drew for the sample came from the font: the
-  // sample draws 44 of them, all that abcm2ps takes from a music font.
+  // sample draws 44 of them, all that abcm2ps takes from a music font. So
+  // did those of abcm2ps's own sample tunes, where its package has them.
   EXPECT_NE(make.Out.find("sample.svg: all 44 music-font code points drawn are in the font"),
             std::string::npos)
       << make.Out;
+  if (std::filesystem::is_directory(
+          std::filesystem::path(run_program::Find_Program("abcm2ps")).parent_path() /
+          "../share/doc/abcm2ps/examples")) {
+    const std::string pages = (out / "engraved" / "abcm2ps" / "pages").string() + " (";
+    ASSERT_NE(make.Out.find(pages), std::string::npos) << make.Out;
+    const std::string line = make.Out.substr(make.Out.find(pages));
+    EXPECT_NE(line.find(" pages): all "), std::string::npos) << line.substr(0, line.find('\n'));
+  }
+  // abcm2ps's stems, up and down, join its black and half noteheads without
+  // a step, and the glyphs pass the size table and the edge and box checks.
+  for (const std::string stem :
+       {"noteheadBlack U+E0A4 stem up", "noteheadBlack U+E0A4 stem down",
+        "noteheadHalf U+E0A3 stem up", "noteheadHalf U+E0A3 stem down"}) {
+    SCOPED_TRACE(stem);
+    ASSERT_NE(make.Out.find(stem + " as abcm2ps draws it: "), std::string::npos) << make.Out;
+    const std::string line = make.Out.substr(make.Out.find(stem));
+    const std::string first = line.substr(0, line.find('\n'));
+    EXPECT_TRUE(first.ends_with(": ok")) << first;
+  }
+  EXPECT_NE(make.Out.find("glyphs.tsv: " + std::to_string(names.size()) + " of " +
+                          std::to_string(names.size()) + " glyphs pass"),
+            std::string::npos)
+      << make.Out;
+  EXPECT_NE(make.Out.find("gClef: ok, "), std::string::npos) << make.Out;
+  EXPECT_NE(make.Out.find(", expected 2.7 x 7 ("), std::string::npos) << make.Out;
   EXPECT_NE(make.Out.find("engraved: " + (out / "engraved" / "sample.png").string()),
             std::string::npos)
       << make.Out;
@@ -287,7 +315,8 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 }
 
 // The engraving check fails for a symbol the tune needs that the table left
-// out (the sharp of G major), and passes once the table has it.
+// out (the sharp of G major), and passes once the table has it (abcm2ps's
+// own tunes, which want many more, left out).
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
   SKIP_OR_FAIL_WITHOUT(Engrave_Missing());
   const std::filesystem::path tune = dir_ / "tune.abc";
@@ -298,14 +327,16 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
       "gClef\t100\t2\t110\n"
       "noteheadWhole\t100\t1.5\t15\n";
   run_program::Write_File(table.string(), rows);
-  const auto without = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  const std::vector<std::string> args = {"TABLE=" + table.string(), "TUNE=" + tune.string(),
+                                         "ABCM2PS_EXAMPLES=", "check"};
+  const auto without = Make(args);
   EXPECT_NE(without.Status, 0) << without.Out << without.Err;
   EXPECT_NE(without.Out.find("tune.svg: FAILED: drawn from the music font, missing from the font "
                              "or empty: U+E262"),
             std::string::npos)
       << without.Out;
   run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t1.5\t34\n");
-  const auto with = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  const auto with = Make(args);
   EXPECT_EQ(with.Status, 0) << with.Out << with.Err;
   EXPECT_NE(with.Out.find("tune.svg: all 3 music-font code points drawn are in the font: "
                           "U+E050 U+E0A2 U+E262"),
@@ -360,8 +391,9 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
                           "\n"
                           "noteheadBlack\t8\t1\t4\t\n"
                           "dash\t8\t1\t7\n");
-  const auto make =
-      Make({"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "TUNE=", "check"});
+  // Scans of no engraving's sizes: none to compare them with.
+  const auto make = Make(
+      {"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "TUNE=", "SIZES=", "check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
   EXPECT_NE(make.Out.find("8 of 8 glyphs match"), std::string::npos) << make.Out;
   for (const char* line : {"restHalf U+E4F5: ok", "square U+F400: ok", "mark U+F401: ok",
@@ -638,6 +670,36 @@ TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
   }
 }
 
+// Traced pixel for pixel (-p), a notehead's extremes are upright edges: its
+// stem anchors lie in their middles, not at an end (the right edge here is
+// rows 2 to 4, the left one rows 3 to 5), in staff spaces of 2 pixels.
+TEST_F(Font_Workflow, Puts_A_Stem_Anchor_In_The_Middle_Of_An_Upright_Extreme) {
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
+  const std::vector<std::string> head = {
+      "...........",  //
+      "...#####...",  //
+      "..########.",  //
+      ".#########.",  //
+      ".#########.",  //
+      ".########..",  //
+      "...#####...",  //
+      "...........",  //
+  };
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(head));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  // The origin on the left edge, 4 rows down.
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\nnoteheadBlack\t8\t1\t4\n");
+  const auto make = Make({"TABLE=" + table.string(), "BITMAPS=" + scans.string(), "TUNE=",
+                          "SIZES=", "TRACE_OPTIONS=-p", "check"});
+  ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
+  EXPECT_NE(make.Out.find("noteheadBlack stemUpSE (4.500, 0.250): ok"), std::string::npos)
+      << make.Out;
+  EXPECT_NE(make.Out.find("noteheadBlack stemDownNW (0.000, -0.250): ok"), std::string::npos)
+      << make.Out;
+}
+
 // make clean removes what the workflow made and nothing else, and an OUT
 // that holds the user's files, the home folder or everything is refused
 // before anything is made or removed.
@@ -701,6 +763,7 @@ TEST_F(Font_Workflow, Keeps_Out_Of_The_Users_Files) {
   // the folder with it; without one, the folder goes too.
   const std::filesystem::path out = dir_ / "out";
   std::vector<std::string> args = scan_args;
+  args.push_back("SIZES=");
   auto goal = [&](const char* name) {
     std::vector<std::string> with = args;
     with.push_back(name);
@@ -721,6 +784,27 @@ TEST_F(Font_Workflow, Keeps_Out_Of_The_Users_Files) {
   // FontForge's settings stayed in OUT: nothing was written to the home
   // folder.
   EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
+// A glyph that reaches farther from its origin than the font's coordinates
+// hold (a bitmap 40 staff heights wide) is refused at its line in the table.
+TEST_F(Font_Workflow, Refuses_A_Glyph_The_Font_Cannot_Hold) {
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "bar.pbm").string(),
+                          pbm_art::Pbm({std::string(42, '.'), "." + std::string(40, '#') + ".",
+                                        std::string(42, '.')}));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\nbar\t1\t0\t1\n");
+  const auto make =
+      Make({"TABLE=" + table.string(), "BITMAPS=" + scans.string(), "TUNE=", "SIZES=", "all"});
+  EXPECT_NE(make.Status, 0);
+  EXPECT_NE(make.Err.find(table.string() + ":2: bar reaches 41000 font units from its origin, "
+                          "41 staff heights; the font holds 32.767"),
+            std::string::npos)
+      << make.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "inkglyphs.otf"));
 }
 
 }  // namespace
