@@ -92,10 +92,10 @@ def stem_anchors(paths, stem_thickness, what):
     for key, sign in (("stemUpSE", 1), ("stemDownNW", -1)):
         x, y = extreme_point(paths, sign)
         if winding(polygons, x - sign * stem_thickness, y) == 0:
+            space = glyph_table.UNITS_PER_SPACE
             raise glyph_table.TableError("%s: a stem of %g staff spaces at (%.3f, %.3f) would not "
-                                         "join the notehead" % (what, stem_thickness / glyph_table.UNITS_PER_SPACE,
-                                                                x / glyph_table.UNITS_PER_SPACE,
-                                                                y / glyph_table.UNITS_PER_SPACE))
+                                         "join the notehead"
+                                         % (what, stem_thickness / space, x / space, y / space))
         anchors[key] = (x, y)
     return anchors
 
@@ -127,8 +127,8 @@ def metadata(table, engraving, font):
         x1, y1, x2, y2 = (staff_spaces(v) for v in found.boundingBox())
         boxes[glyph.name] = {"bBoxNE": [x2, y2], "bBoxSW": [x1, y1]}
         if takes_stem(glyph.name):
-            points = stem_anchors(outline(found), defaults["stemThickness"] * glyph_table.UNITS_PER_SPACE,
-                                  where)
+            thickness = defaults["stemThickness"] * glyph_table.UNITS_PER_SPACE
+            points = stem_anchors(outline(found), thickness, where)
             anchors[glyph.name] = {key: [staff_spaces(v) for v in point] for key, point in points.items()}
         if (glyph_table.FIRST_PRIVATE_CODE_POINT <= glyph.code_point
                 <= glyph_table.LAST_PRIVATE_CODE_POINT):
