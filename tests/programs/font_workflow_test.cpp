@@ -670,6 +670,59 @@ TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
   }
 }
 
+// make check refuses a glyph of a standard name far from the size of
+// engraving practice (a black notehead 3 staff spaces wide) and a glyph
+// whose ink reaches its bitmap's edge, cut off there, and passes them
+// when they are mended.
+TEST_F(Font_Workflow, Refuses_A_Glyph_Off_Its_Size_And_One_Cut_Off_By_Its_Bitmap) {
+  SKIP_OR_FAIL_WITHOUT(Workflow_Missing());
+  const std::vector<std::string> wide = {
+      "..........",  //
+      "..######..",  //
+      ".########.",  //
+      "..######..",  //
+      "..........",  //
+  };
+  const std::vector<std::string> cut = {
+      "......",  //
+      "..####",  //
+      ".#####",  //
+      "..####",  //
+      "......",  //
+  };
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(wide));
+  run_program::Write_File((scans / "blob.pbm").string(), pbm_art::Pbm(cut));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  // 3 pixels a staff space, traced pixel for pixel.
+  run_program::Write_File(table.string(),
+                          "name\theight\tcx\tcy\nnoteheadBlack\t12\t1\t2.5\nblob\t12\t1\t2.5\n");
+  const std::vector<std::string> args = {"TABLE=" + table.string(), "BITMAPS=" + scans.string(),
+                                         "TUNE=", "TRACE_OPTIONS=-p", "check"};
+  const auto make = Make(args);
+  EXPECT_NE(make.Status, 0);
+  for (const std::string& line : std::vector<std::string>{
+           "noteheadBlack: FAILED, 2.667 x 1.000 staff spaces, expected 1.2 x 1 (122 % off at most)",
+           "blob: FAILED: its ink touches the right edge of " + (scans / "blob.pbm").string(),
+           table.string() + ": 0 of 2 glyphs pass"}) {
+    EXPECT_NE(make.Out.find(line), std::string::npos) << line << "\n" << make.Out;
+  }
+  const std::vector<std::string> narrow = {
+      "......",  //
+      "..##..",  //
+      ".####.",  //
+      "..##..",  //
+      "......",  //
+  };
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(narrow));
+  run_program::Write_File((scans / "blob.pbm").string(), pbm_art::Pbm(wide));
+  const auto mended = Make(args);
+  EXPECT_EQ(mended.Status, 0) << mended.Out << mended.Err;
+  EXPECT_NE(mended.Out.find(table.string() + ": 2 of 2 glyphs pass"), std::string::npos)
+      << mended.Out;
+}
+
 // Traced pixel for pixel (-p), a notehead's extremes are upright edges: its
 // stem anchors lie in their middles, not at an end (the right edge here is
 // rows 2 to 4, the left one rows 3 to 5), in staff spaces of 2 pixels.
