@@ -355,37 +355,40 @@ def g_clef(canvas):
                 ((1.95, 2.58), (2.22, 3.3), (1.88, 4.3)),
                 ((1.42, 3.95), (1.2, 3.45), (1.24, 2.8)),
                 ((1.3, 1.4), (1.48, -0.3), (1.6, -1.95)),
-                ((1.66, -2.62), (1.02, -2.72), (0.8, -2.26))],
-               [0.18, 0.1, 0.42, 0.13, 0.5, 0.48, 0.07, 0.15, 0.16, 0.17])
-    canvas.ellipse(0.96, -2.04, 0.33, 0.33)
+                ((1.66, -2.62), (1.02, -2.72), (0.8, -2.26)),
+                ((0.76, -2.18), (0.82, -2.08), (0.96, -2.04))],
+               [0.18, 0.1, 0.42, 0.13, 0.5, 0.48, 0.07, 0.15, 0.16, 0.17, 0.66])
 
 
 def f_clef(canvas):
-    # The ball on the F line, the stroke out of its top over to the right,
-    # thick down the right side and thin in the tail; the two dots about the
-    # line.
+    # The ball on the F line narrowing into the stroke out of its top (the
+    # pen as wide as the ball at first, so that they join without a kink),
+    # over to the right, thick down the right side and thin in the tail; the
+    # two dots about the line.
     canvas.ellipse(0.34, -0.02, 0.34, 0.34)
-    canvas.pen((0.2, 0.2),
-               [((0.3, 0.82), (0.9, 1.06), (1.36, 0.98)),
+    canvas.pen((0.34, -0.02),
+               [((0.3, 0.16), (0.24, 0.34), (0.28, 0.56)),
+                ((0.36, 0.9), (0.9, 1.06), (1.36, 0.98)),
                 ((1.96, 0.88), (2.16, 0.32), (2.12, -0.26)),
                 ((2.04, -1.3), (1.14, -2.1), (0.06, -2.5))],
-               [0.12, 0.22, 0.46, 0.06])
+               [0.68, 0.13, 0.22, 0.46, 0.06])
     canvas.ellipse(2.54, 0.5, 0.16, 0.16)
     canvas.ellipse(2.54, -0.5, 0.16, 0.16)
 
 
 def c_clef(canvas):
     # A thick and a thin bar, and two curls that meet in a point at the
-    # middle line, each ending in a ball.
+    # middle line, each widening into a ball at its end (the pen as wide as
+    # the ball there, so that they join without a kink).
     canvas.rectangle(0.0, -2.0, 0.42, 2.0)
     canvas.rectangle(0.58, -2.0, 0.7, 2.0)
     for sign in (1, -1):
         canvas.pen((0.7, 0.0),
                    [((1.0, sign * 0.25), (1.2, sign * 0.5), (1.5, sign * 0.45)),
                     ((2.35, sign * 0.3), (2.68, sign * 0.9), (2.6, sign * 1.35)),
-                    ((2.5, sign * 1.95), (1.75, sign * 2.18), (1.45, sign * 1.72))],
-                   [0.06, 0.14, 0.42, 0.12])
-        canvas.ellipse(1.66, sign * 1.5, 0.26, 0.26)
+                    ((2.5, sign * 1.95), (1.75, sign * 2.18), (1.48, sign * 1.82)),
+                    ((1.42, sign * 1.72), (1.5, sign * 1.56), (1.66, sign * 1.5))],
+                   [0.06, 0.14, 0.42, 0.12, 0.52])
 
 
 def percussion_clef(canvas):
@@ -750,7 +753,7 @@ def half_turn(x, y):
 # each box leaves a margin of white round the ink, so that no part of a
 # glyph is cut off by its bitmap's edge.
 GLYPHS = {
-    "gClef": (g_clef, (-0.08, 2.78, -2.7, 4.4)),
+    "gClef": (g_clef, (-0.08, 2.78, -2.68, 4.4)),
     "cClef": (c_clef, (-0.06, 2.88, -2.16, 2.16)),
     "fClef": (f_clef, (-0.06, 2.76, -2.6, 1.16)),
     "unpitchedPercussionClef1": (percussion_clef, (-0.06, 1.52, -1.06, 1.06)),
