@@ -63,9 +63,10 @@ Size Header_Size(const std::string& file, const std::string& magic) {
 // The tools that the Makefile and its scripts call, by need.
 const std::initializer_list<const char*> Table_Tools = {"make", "python3"};
 const std::initializer_list<const char*> Workflow_Tools = {
-    "make", "python3", "fontforge", "pbmtext", "pnmpad", "pnmcat", "pamtopnm", "pnmtopng",
-    "pngtopnm", "ppmtopgm", "pamthreshold"};
-const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop"};
+    "make", "python3", "fontforge", "pbmtext", "pamtopnm", "pnmtopng", "pngtopnm", "ppmtopgm",
+    "pamthreshold"};
+const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop",
+                                                          "pnmpad"};
 
 std::string Missing(std::initializer_list<const char*> tools) {
   std::string missing;
