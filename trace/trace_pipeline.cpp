@@ -257,6 +257,23 @@ private:
   std::uint64_t skip_;
 };
 
+// Beyond this many pixels from the centre, the coordinates of neighbouring
+// pixel corners moved to it are no longer told apart (Reals keep 53 bits).
+constexpr Real Farthest_Center = 4503599627370496.0;  // 2^52
+
+// A centre so far from the bitmap that its outline would be a heap of
+// points on one spot is refused before anything is written.
+void Check_Center(const Parameters& p, pbm::Size size) {
+  const auto far = [](Real c, std::int32_t side) {
+    return std::fmax(std::fabs(c), std::fabs(static_cast<Real>(side) - c)) >= Farthest_Center;
+  };
+  if (far(p.Center_X, size.Width) || far(p.Center_Y, size.Height)) {
+    throw errors::Range_Error(
+        "center too far from the bitmap: 2^52 pixels or more away, where neighbouring pixels "
+        "can no longer be told apart");
+  }
+}
+
 // Rows per strip: a strip's raster about Strip_Bytes, and at least a few
 // strips for each job, so that the threads share the bitmap out evenly.
 std::int32_t Strip_Rows(const Parameters& p, pbm::Size size) {
@@ -285,6 +302,7 @@ void Sweep_Here(pipes::Byte_Stream& input, pbm::Size size, Finisher& finisher, W
 Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
   const pbm::Size size = pbm::Read_Header(input);
+  Check_Center(parameters, size);
   // The frame is the whole glyph's, moved the same way: a glyph without
   // paths carries it through the same transforms.
   const glyphs::Glyph frame = glyphs::New_Glyph();

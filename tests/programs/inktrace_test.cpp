@@ -350,3 +350,33 @@ TEST(Inktrace, AFailedWriteIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A centre 2^52 pixels or more from the bitmap is refused before anything
+// is written; one just within is traced.
+TEST(Inktrace, ACentreTooFarOutIsRefusedBeforeWriting) {
+  const std::string square = pbm_art::Pbm({"####", "####", "####", "####"});
+  const std::string error =
+      "\nraised CHECKS.RANGE_ERROR : center too far from the bitmap: 2^52 pixels or more away, "
+      "where neighbouring pixels can no longer be told apart\n";
+  const struct {
+    const char* Cx;
+    const char* Cy;
+    bool Refused;
+  } cases[] = {{"99999999999999999999999", "7000", true},
+               {"2", "-4503599627370496", true},
+               {"4503599627370500", "2", true},
+               // 4 pixels wide: its far edge is 2^52 from the centre.
+               {"-4503599627370492", "2", true},
+               {"-4503599627370491", "2", false},
+               {"4503599627370495", "2", false}};
+  for (const auto& c : cases) {
+    const auto run = Trace({"-q", "400", c.Cx, c.Cy}, square);
+    EXPECT_EQ(run.Status, c.Refused ? 1 : 0) << c.Cx << " " << c.Cy;
+    EXPECT_EQ(run.Out.empty(), c.Refused) << c.Cx << " " << c.Cy;
+    EXPECT_EQ(run.Err, c.Refused ? error : "") << c.Cx << " " << c.Cy;
+  }
+}
+
+}  // namespace
