@@ -284,6 +284,61 @@ TEST(Trace_Pipeline, Drawn_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   Expect_Same_Bytes(Drawn_Bitmaps(), "drawn");
 }
 
+// Outlines that cross many seams: the paths in the order of the one sweep
+// and each from its vertex, whatever the strips (down to one row each),
+// read at their offsets and in order.
+// Labels: threaded
+TEST(Trace_Pipeline, Outlines_Across_Many_Seams_Come_In_The_Order_Of_One_Sweep) {
+  const auto ring = [](int c, int r, int cx, int cy, int outer, int inner) {
+    const int d = (c - cx) * (c - cx) + (r - cy) * (r - cy);
+    return d <= outer * outer && d > inner * inner;
+  };
+  const std::vector<std::pair<const char*, std::string>> shapes = {
+      // A square spiral of two-pixel arms, one outline down to its middle.
+      {"spiral", pbm_art::Pbm(41, 41,
+                              [](int c, int r) {
+                                const int ring_of = std::min(std::min(c, r), std::min(40 - c, 40 - r));
+                                if (ring_of % 4 >= 2) return false;
+                                // A gap in each ring, turning it into a spiral.
+                                return !(r == ring_of + 2 && c < 20 && ring_of % 4 < 2 && c > ring_of);
+                              })},
+      // Teeth from above and from below, joined by a bar: pieces meet at
+      // every seam.
+      {"comb", pbm_art::Pbm(40, 30,
+                            [](int c, int r) { return (r >= 13 && r < 17) || (c % 4 < 2 && (r < 13) == (c % 8 < 4)); })},
+      // One outline along the whole bitmap, with a hole inside a hole.
+      {"frame, nested", pbm_art::Pbm(36, 36,
+                                     [&](int c, int r) {
+                                       return c == 0 || r == 0 || c == 35 || r == 35 ||
+                                              ring(c, r, 18, 18, 14, 10) || ring(c, r, 18, 18, 6, 3);
+                                     })},
+      // Diagonal touches, which the sweep takes as one outline or two.
+      {"checkers", pbm_art::Pbm(24, 24, [](int c, int r) { return (c / 2 + r / 2) % 2 == 0; })},
+  };
+  for (const auto& [name, pbm] : shapes) {
+    Parameters one;
+    one.Staff_Height = 30.0;
+    one.Jobs = 1;
+    const Streamed expected = Stream(pbm, one);
+    ASSERT_EQ(expected.Error, "") << name;
+    for (const std::int32_t rows : {1, 2, 3, 5, 13}) {
+      for (const int jobs : {2, 3, 8}) {
+        for (const bool in_order : {false, true}) {
+          Parameters p = one;
+          p.Jobs = jobs;
+          p.Hand_Over.Strip_Pixels = 0;
+          p.Hand_Over.Strip_Rows = rows;
+          p.Hand_Over.Most_In_Flight = 1 + rows % 3;
+          const Streamed s = Stream(pbm, p, in_order);
+          EXPECT_EQ(s.Error, "") << name;
+          EXPECT_EQ(s.Text, expected.Text)
+              << name << ", strips of " << rows << ", jobs " << jobs << (in_order ? ", in order" : "");
+        }
+      }
+    }
+  }
+}
+
 // One test per option set, so that each stays short under the sanitizers;
 // ThreadSanitizer, many times slower, sees a fifth of the bitmaps.
 #if defined(__SANITIZE_THREAD__)
