@@ -60,6 +60,33 @@ bool Start_Thread(Thread& thread, void* (*run)(void*), void* context) noexcept {
   return true;
 }
 
+void For_Each(int jobs, std::size_t count, const std::function<void(std::size_t)>& work) {
+  struct No_Bench {};
+  struct Done {};
+  Settings settings;
+  settings.Jobs = jobs;
+  Engine<std::size_t, Done, No_Bench> engine(
+      settings, [] { return std::make_unique<No_Bench>(); },
+      [&work](No_Bench&, std::size_t& i) {
+        work(i);
+        return Done{};
+      });
+  std::exception_ptr first;
+  const auto take = [&] {
+    try {
+      engine.Take();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    while (!engine.Has_Room()) take();
+    engine.Submit(i);
+  }
+  while (!engine.Empty()) take();
+  if (first) std::rethrow_exception(first);
+}
+
 void Join_Thread(Thread& thread) noexcept {
   if (!thread.Started) return;
   pthread_join(static_cast<pthread_t>(thread.Handle), nullptr);

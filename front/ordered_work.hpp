@@ -453,4 +453,11 @@ private:
   std::unique_ptr<Bench> own_;
 };
 
+// Runs WORK (i) for every I from 0 to COUNT - 1 on up to JOBS threads, the
+// calling one included, and returns once all are done; the error of the
+// first I that raised one is raised then. WORK must be safe to run again
+// for an I that ran short of memory (see Engine), and must not touch what
+// another I changes.
+void For_Each(int jobs, std::size_t count, const std::function<void(std::size_t)>& work);
+
 }  // namespace ordered_work

@@ -1,5 +1,6 @@
 #include "trace/curves.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -102,11 +103,12 @@ template <bool Cubic>
 #else
 #define INK_FIT_PAIR_VARIANTS __attribute__((target_clones("avx2", "default")))
 #endif
-INK_FIT_PAIR_VARIANTS
-Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
+namespace {
+
+// The fit of the pair with its chords' lengths given.
+[[gnu::always_inline]] inline Fit_Result Fit_Body(Vector start, Segment first, Segment second,
+                                                  Real len1, Real len2) {
   const Vector middle = first->End_Point;
-  const Real len1 = first->Length(start);
-  const Real len2 = second->Length(middle);
   const Real total = len1 + len2;
   const Real r = len1 / total;
   const Piece one(start, first);
@@ -153,6 +155,20 @@ Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
   }
   result.Error = largest > 0 ? std::sqrt(largest) : 0.0;
   return result;
+}
+
+}  // namespace
+
+INK_FIT_PAIR_VARIANTS
+Fit_Result Fit_Pair(Vector start, Segment first, Segment second) {
+  const Real len1 = first->Length(start);
+  const Real len2 = second->Length(first->End_Point);
+  return Fit_Body(start, first, second, len1, len2);
+}
+
+INK_FIT_PAIR_VARIANTS
+Fit_Result Fit_Pair_With(Vector start, Segment first, Segment second, Real len1, Real len2) {
+  return Fit_Body(start, first, second, len1, len2);
 }
 
 namespace {
@@ -241,7 +257,251 @@ cubics::Cubic_Points Curve_Fitter::Curve(Segment before, Segment first, Segment 
   return Fit_Pair(before->End_Point, first, second).Curve;
 }
 
-glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
+namespace {
+
+enum class Action : std::uint8_t { None, Merge_First, Merge_Second };
+
+// A step of the window with its B at segment State: what it did, the lower
+// of its two errors, and the merged curve's index.
+struct Step {
+  std::int64_t State;
+  Action Did;
+  Real Low;
+  std::int32_t Curve;
+};
+
+struct Steps {
+  std::vector<Step> All;
+  std::vector<cubics::Cubic_Points> Curves;
+};
+
+// Chord lengths as a walk measures them: a segment keeps the length of its
+// first measure, from whatever start it was measured (see Fit_Pair). A piece
+// worked out aside keeps what it measures to itself, over the segments of
+// its range, and the segments are not touched; the walk on the path itself
+// measures them.
+class Lengths {
+public:
+  // Aside, for the segments from FIRST on, COUNT of them.
+  Lengths(const std::vector<Segment>& segments, std::int64_t first, std::int64_t count)
+      : s_(segments), first_(first), kept_(static_cast<std::size_t>(count), 0.0) {}
+  // On the segments themselves.
+  explicit Lengths(const std::vector<Segment>& segments) : s_(segments), first_(-1) {}
+
+  Real Of(std::int64_t m, Vector from) {
+    const Segment x = s_[static_cast<std::size_t>(m)];
+    if (first_ < 0) return x->Length(from);
+    if (x->Chord_Length != 0.0) return x->Chord_Length;
+    Real& kept = kept_[static_cast<std::size_t>(m - first_)];
+    if (kept == 0.0) kept = vectors::Length(x->End_Point - from);
+    return kept;
+  }
+
+private:
+  const std::vector<Segment>& s_;
+  std::int64_t first_;
+  std::vector<Real> kept_;
+};
+
+// The window's steps over the path as it was, from state I whose A ends at
+// FROM, while the state is below END (every segment the window reads then
+// is the one the path had).
+class Simulation {
+public:
+  Simulation(const std::vector<Segment>& segments, Real tolerance)
+      : s_(segments), tolerance_(tolerance) {}
+
+  // One step at state I with A ending at FROM; E1 is KNOWN where KNOWN_SET
+  // (the step before made no merge), as the walk on the path has it.
+  Step Next(std::int64_t i, Vector& from, Steps& out, bool& known_set, Real& known,
+            Lengths& lengths) const {
+    const auto k = static_cast<std::size_t>(i);
+    const bool had_known = known_set;
+    Fit_Result first{};
+    Real error1 = known;
+    if (!had_known) {
+      const Real len1 = lengths.Of(i, from);
+      const Real len2 = lengths.Of(i + 1, s_[k]->End_Point);
+      first = Fit_Pair_With(from, s_[k], s_[k + 1], len1, len2);
+      error1 = first.Error;
+    }
+    const Real len2 = lengths.Of(i + 1, s_[k]->End_Point);
+    const Real len3 = lengths.Of(i + 2, s_[k + 1]->End_Point);
+    const Fit_Result second = Fit_Pair_With(s_[k]->End_Point, s_[k + 1], s_[k + 2], len2, len3);
+    const Real error2 = second.Error;
+    Step step{i, Action::None, std::min(error1, error2), -1};
+    known_set = false;
+    if (error1 <= tolerance_ && error2 > error1) {
+      // A merge only follows a measured first pair: its error was known
+      // only after a step without a merge, which measured the same pair.
+      const cubics::Cubic_Points curve =
+          had_known ? Fit_Pair_With(from, s_[k], s_[k + 1], lengths.Of(i, from), len2).Curve
+                    : first.Curve;
+      step.Did = Action::Merge_First;
+      step.Curve = static_cast<std::int32_t>(out.Curves.size());
+      out.Curves.push_back(curve);
+      from = curve.End_Point;
+    } else if (error2 <= tolerance_) {
+      step.Did = Action::Merge_Second;
+      step.Curve = static_cast<std::int32_t>(out.Curves.size());
+      out.Curves.push_back(second.Curve);
+      from = second.Curve.End_Point;
+    } else {
+      from = s_[k]->End_Point;
+      known_set = true;
+      known = error2;
+    }
+    return step;
+  }
+
+  // A piece's steps from state I to END, its lengths kept aside.
+  void Run(std::int64_t i, std::int64_t end, Steps& out) const {
+    const auto n = static_cast<std::int64_t>(s_.size());
+    Lengths lengths(s_, i, std::min(n, end + 3) - i);
+    Vector from = s_[static_cast<std::size_t>((i + n - 1) % n)]->End_Point;
+    bool known_set = false;
+    Real known = 0.0;
+    while (i < end) {
+      const Step step = Next(i, from, out, known_set, known, lengths);
+      out.All.push_back(step);
+      i += step.Did == Action::None ? 1 : step.Did == Action::Merge_First ? 2 : 3;
+    }
+  }
+
+private:
+  const std::vector<Segment>& s_;
+  const Real tolerance_;
+};
+
+}  // namespace
+
+void Curve_Fitter::First_Circuit(glyphs::Path path, Real tolerance, const Parallel& parallel,
+                                 Node& a, Node& stop) {
+  const auto n = static_cast<std::int64_t>(lists::Length(path));
+  std::vector<Segment> segments;
+  std::vector<Node> nodes;
+  segments.reserve(static_cast<std::size_t>(n));
+  nodes.reserve(static_cast<std::size_t>(n));
+  for (Node x = lists::First_Node(path); x != nullptr; x = lists::Next_Node(x)) {
+    nodes.push_back(x);
+    segments.push_back(lists::Element_Of(x));
+  }
+  // The window reads three segments from its B: the steps with B below
+  // END read only segments the walk has not yet changed.
+  const std::int64_t end = n - 2;
+  const Simulation simulation(segments, tolerance);
+  const std::int64_t pieces =
+      split_.Pieces > 0 ? split_.Pieces
+                        : std::max<std::int64_t>(1, std::min<std::int64_t>(64, end / 8192));
+  std::vector<std::int64_t> starts(static_cast<std::size_t>(pieces) + 1);
+  for (std::int64_t k = 0; k <= pieces; ++k) starts[static_cast<std::size_t>(k)] = end * k / pieces;
+  std::vector<Steps> steps(static_cast<std::size_t>(pieces));
+  parallel(static_cast<std::size_t>(pieces), [&](std::size_t k) {
+    Steps& own = steps[k];
+    own.All.clear();
+    own.Curves.clear();
+    const std::int64_t to = k + 1 == static_cast<std::size_t>(pieces)
+                                ? end
+                                : std::min(end, starts[k + 1] + split_.Overlap);
+    simulation.Run(starts[k], to, own);
+  });
+  // Whether piece K's step J was entered without a merge (its first was).
+  const auto entered_plain = [&](std::size_t k, std::size_t j) {
+    return j == 0 || steps[k].All[j - 1].Did == Action::None;
+  };
+  std::size_t piece = 0;
+  std::size_t next = 0;
+  Steps here;  // steps worked out here where a piece's ran out
+  std::int64_t state = 0;
+  bool plain = true;
+  Vector from = segments.back()->End_Point;
+  bool known_set = false;
+  Real known = 0.0;
+  Node a_node = lists::Last_Node(path);
+  Real least = std::numeric_limits<Real>::infinity();
+  Lengths measured(segments);
+  // Whether the walk on the path knew the step's first error (the step
+  // before made no merge), and so measured nothing for it.
+  bool first_known = false;
+  while (state < end) {
+    // Pieces the walk has passed by are of no use.
+    while (piece + 2 < steps.size() && state >= starts[piece + 2] &&
+           (steps[piece + 1].All.empty() || steps[piece + 1].All.back().State < state)) {
+      piece += 1;
+      next = std::numeric_limits<std::size_t>::max();
+    }
+    // Onto the next piece where the walk meets it.
+    if (plain && piece + 1 < steps.size() && state >= starts[piece + 1]) {
+      const std::vector<Step>& later = steps[piece + 1].All;
+      const auto at = std::lower_bound(later.begin(), later.end(), state,
+                                       [](const Step& s, std::int64_t v) { return s.State < v; });
+      const auto j = static_cast<std::size_t>(at - later.begin());
+      if (at != later.end() && at->State == state && entered_plain(piece + 1, j)) {
+        piece += 1;
+        next = j;
+      }
+    }
+    const Steps* source = &steps[piece];
+    Step step;
+    const auto i = static_cast<std::size_t>(state);
+    if (next < source->All.size() && source->All[next].State == state) {
+      step = source->All[next++];
+      // A step taken from a piece leaves its second error unknown here.
+      known_set = false;
+      // The lengths the walk on the path measures at this step.
+      if (!first_known) {
+        (void)segments[i]->Length(from);
+        (void)segments[i + 1]->Length(segments[i]->End_Point);
+      }
+      (void)segments[i + 1]->Length(segments[i]->End_Point);
+      (void)segments[i + 2]->Length(segments[i + 1]->End_Point);
+    } else {
+      // The piece's steps ran out before the next piece's met the walk: it
+      // goes on here, on the segments themselves. A first error known to
+      // the walk but not here is fitted again: the same pair from the same
+      // point, its lengths already measured, the same error.
+      here.Curves.clear();
+      step = simulation.Next(state, from, here, known_set, known, measured);
+      source = &here;
+      next = std::numeric_limits<std::size_t>::max();
+    }
+    first_known = step.Did == Action::None;
+    if (step.Did == Action::None) {
+      least = std::min(least, step.Low);
+      a_node = nodes[i];
+      from = segments[i]->End_Point;
+      state += 1;
+      plain = true;
+      continue;
+    }
+    const cubics::Cubic_Points k = source->Curves[static_cast<std::size_t>(step.Curve)];
+    const Segment merged = cubics::New_Cubic(k.End_Point, k.Control_1, k.Control_2);
+    lists::Set_Element(nodes[i + 1], merged);
+    if (step.Did == Action::Merge_First) {
+      const Segment sa = lists::Element_Of(a_node);
+      lists::Delete_Node(a_node, nodes[i], path);
+      Retire(sa, segments[i], segments[i + 1], segments[i + 2]);
+      stop = Ring_Next(nodes[i + 1], path);
+      state += 2;
+    } else {
+      Node e = lists::Delete_Node(nodes[i + 1], nodes[i + 2], path);
+      if (e == nullptr) e = lists::First_Node(path);
+      Retire(segments[i], segments[i + 1], segments[i + 2], lists::Element_Of(e));
+      stop = e;
+      state += 3;
+    }
+    least = std::numeric_limits<Real>::infinity();
+    a_node = nodes[i + 1];
+    from = k.End_Point;
+    plain = false;
+    known_set = false;
+  }
+  a = a_node;
+  least_error_ = least;
+}
+
+glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance,
+                                            const Parallel* parallel) {
   if (lists::Length(path) < 3) return path;
   if (count_ == 0) {
     // A table grown for a large path would spread a small one's fits over
@@ -264,6 +524,15 @@ glyphs::Path Curve_Fitter::Make_Path_Curves(glyphs::Path path, Real tolerance) {
   // Over the steps since the last merge: at the end of the pass, a full
   // circuit in which every pair of the path was fitted as it now stands.
   least_error_ = std::numeric_limits<Real>::infinity();
+  if (parallel != nullptr && lists::Length(path) >= split_.Least_Segments) {
+    // The walk goes on where the first circuit's steps end, as after any
+    // step: the pass may end there.
+    First_Circuit(path, tolerance, *parallel, a, stop);
+    b = Ring_Next(a, path);
+    c = Ring_Next(b, path);
+    d = Ring_Next(c, path);
+    if (c == stop) return path;
+  }
   for (;;) {
     if (lists::Length(path) <= 2) {
       least_error_ = 0.0;

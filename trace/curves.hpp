@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "outline/cubics.hpp"
@@ -30,13 +31,36 @@ struct Fit_Result {
   Real Error = 0.0;
 };
 
-// Fits one cubic to FIRST (which begins at START) followed by SECOND.
+// Fits one cubic to FIRST (which begins at START) followed by SECOND. The
+// segments' chord lengths are measured (and kept in them) on the way: a
+// segment keeps the length of its first measure, from whatever start.
 Fit_Result Fit_Pair(Vector start, Segment first, Segment second);
+// The same with the chords' lengths given, touching neither segment.
+Fit_Result Fit_Pair_With(Vector start, Segment first, Segment second, Real len1, Real len2);
+
+// Runs WORK (i) for every I below COUNT, maybe on several threads, and
+// returns once all are done (see ordered_work::For_Each).
+using Parallel = std::function<void(std::size_t count, const std::function<void(std::size_t)>& work)>;
+
+// How a long path's first circuit is cut into pieces; the outline never
+// depends on it.
+struct Circuit_Split {
+  // Paths of fewer segments are walked on one thread.
+  std::int64_t Least_Segments = 32768;
+  // Pieces (0: one for each 8192 steps, at most 64), and how far a piece's
+  // steps go past the next one's start to meet them.
+  std::int64_t Pieces = 0;
+  std::int64_t Overlap = 512;
+};
 
 class Curve_Fitter {
 public:
-  // One pass over one path; returns the path's handle.
-  glyphs::Path Make_Path_Curves(glyphs::Path path, Real tolerance);
+  // One pass over one path; returns the path's handle. With PARALLEL, a long
+  // path's first circuit is worked out in pieces on several threads (see
+  // First_Circuit): the outline is the same.
+  glyphs::Path Make_Path_Curves(glyphs::Path path, Real tolerance,
+                                const Parallel* parallel = nullptr);
+  void Set_Split(const Circuit_Split& split) { split_ = split; }
   // Forgets every remembered fit, in constant time (call between paths).
   void Clear() {
     generation_ += 1;
@@ -76,6 +100,15 @@ private:
   // The curve of a pair, from the last two fits when it is one of them.
   cubics::Cubic_Points Curve(Segment before, Segment first, Segment second);
   void Grow();
+  // The first circuit of a pass over a long path: the window's steps up to
+  // where it would come round to the merged start, which depend only on the
+  // path as it was, worked out from several starts side by side; a start's
+  // steps hold from where the true walk, entering a step without a merge,
+  // meets one of them entered the same way, and where it meets none, the
+  // walk goes on here. The steps are then made on the path; A is the node
+  // before the window after them, STOP where the pass would end.
+  void First_Circuit(glyphs::Path path, Real tolerance, const Parallel& parallel,
+                     lists::Node<Segment>& a, lists::Node<Segment>& stop);
 
   struct Recent {
     Segment Before = nullptr, First = nullptr, After = nullptr;
@@ -84,6 +117,7 @@ private:
   Recent recent_[2];
   int last_recent_ = 0;
 
+  Circuit_Split split_;
   std::vector<Entry> table_;
   std::size_t count_ = 0;
   std::uint64_t generation_ = 1;

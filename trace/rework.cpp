@@ -1,5 +1,6 @@
 #include "trace/rework.hpp"
 
+#include "front/ordered_work.hpp"
 #include "trace/specks.hpp"
 #include "trace/stairs.hpp"
 
@@ -25,11 +26,17 @@ Reworked Reworker::Rework(glyphs::Path path) {
     r.Done |= Stairs_Removed;
   }
   if (!settings_.Straight) {
+    const curves::Parallel parallel = [jobs = settings_.Jobs](
+                                          std::size_t count,
+                                          const std::function<void(std::size_t)>& work) {
+      ordered_work::For_Each(jobs, count, work);
+    };
+    const curves::Parallel* on_threads = settings_.Jobs > 1 ? &parallel : nullptr;
     fitter_.Clear();
     for (const Real tolerance : Curve_Tolerances) {
       // A pass that could merge nothing is not walked.
       if (tolerance < fitter_.Least_Error()) continue;
-      path = fitter_.Make_Path_Curves(path, tolerance);
+      path = fitter_.Make_Path_Curves(path, tolerance, on_threads);
     }
     r.Done |= Curves_Made;
   }

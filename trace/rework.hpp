@@ -36,6 +36,9 @@ struct Settings {
   // Paths that enclose at most this many square pixels are dropped.
   std::int64_t Specks = 0;
   smoothing::Settings Smoothing;
+  // Threads that the curves of one long path may be fitted on (the outline
+  // is the same for every number).
+  int Jobs = 1;
 };
 
 // The stages, as bits of a set, in the order they run.

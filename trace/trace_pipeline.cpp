@@ -94,6 +94,7 @@ rework::Settings Rework_Settings(const Parameters& p) {
   s.Straight = p.Straight;
   s.Specks = p.Specks;
   s.Smoothing = p.Smoothing;
+  s.Jobs = p.Jobs;
   return s;
 }
 

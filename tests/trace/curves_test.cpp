@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "eps/eps.hpp"
+#include "front/ordered_work.hpp"
 #include "outline/straights.hpp"
+#include "support/pbm_art.hpp"
+#include "text/memory_streams.hpp"
+#include "trace/read_pbm.hpp"
 #include "trace/stairs.hpp"
 
 namespace {
@@ -436,6 +441,81 @@ TEST(Curves, Fit_Pair_Agrees_With_The_Plain_Fit_Bit_For_Bit) {
     ASSERT_EQ(Bits(fit.Curve.Control_1.Y), Bits(k.Control_1.Y)) << round;
     ASSERT_EQ(Bits(fit.Curve.Control_2.X), Bits(k.Control_2.X)) << round;
     ASSERT_EQ(Bits(fit.Curve.Control_2.Y), Bits(k.Control_2.Y)) << round;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The outlines of a bitmap as a test draws it, after stair removal.
+std::vector<glyphs::Path> Stair_Free_Outlines(const std::string& pbm) {
+  memory_streams::Memory_Stream input(pbm);
+  std::vector<glyphs::Path> paths;
+  read_pbm::Trace_Paths(
+      input, [](pbm::Size) {},
+      [&](glyphs::Path p) { paths.push_back(stairs::Remove_Path_Stairs(p, 2.5)); });
+  return paths;
+}
+
+std::string Fitted(glyphs::Path path, const curves::Circuit_Split& split,
+                   const curves::Parallel* parallel, double& least) {
+  curves::Curve_Fitter fitter;
+  fitter.Set_Split(split);
+  fitter.Clear();
+  for (const double tolerance : Tolerances) {
+    if (tolerance < fitter.Least_Error()) continue;
+    path = fitter.Make_Path_Curves(path, tolerance, parallel);
+  }
+  least = fitter.Least_Error();
+  std::string text;
+  eps::Append_Path_Text(path, text, false);
+  glyphs::Release_Path(path);
+  return text;
+}
+
+// A long path's first circuit worked out in pieces on several threads, in
+// any order, with pieces that meet the walk and pieces it has to go past:
+// the outline of the one walk, bit for bit, and its least error.
+// Labels: threaded
+TEST(Curves, A_Long_Path_In_Pieces_Is_Fitted_As_In_One_Walk) {
+  std::mt19937 random(7);
+  const std::string noise = pbm_art::Pbm(120, 120, [&](int, int) { return random() % 2 == 0; });
+  const std::string disc = pbm_art::Pbm(
+      400, 400, [](int c, int r) { return (c - 200) * (c - 200) + (r - 200) * (r - 200) <= 190 * 190; });
+  const std::string waves = pbm_art::Pbm(600, 80, [](int c, int r) {
+    return std::abs(r - 40 - static_cast<int>(25.0 * std::sin(c / 17.0))) < 6;
+  });
+  const curves::Parallel in_order = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+  };
+  const curves::Parallel backwards = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+    for (std::size_t i = count; i-- > 0;) work(i);
+  };
+  const curves::Parallel threads = [](std::size_t count, const std::function<void(std::size_t)>& work) {
+    ordered_work::For_Each(4, count, work);
+  };
+  for (const std::string* shape : {&noise, &disc, &waves}) {
+    const std::vector<glyphs::Path> outlines = Stair_Free_Outlines(*shape);
+    for (std::size_t k = 0; k < outlines.size(); ++k) {
+      // Short paths have little to cut.
+      if (lists::Length(outlines[k]) < 200) continue;
+      double one_least = 0.0;
+      const std::string one = Fitted(Stair_Free_Outlines(*shape)[k], {}, nullptr, one_least);
+      for (const std::int64_t pieces : {2, 7, 40}) {
+        for (const std::int64_t overlap : {0, 3, 64}) {
+          for (const curves::Parallel* parallel : {&in_order, &backwards, &threads}) {
+            double least = 0.0;
+            const std::string split =
+                Fitted(Stair_Free_Outlines(*shape)[k], {16, pieces, overlap}, parallel, least);
+            // Compared whole, reported short: the outlines are long.
+            ASSERT_TRUE(split == one) << "path " << k << ", " << pieces << " pieces, overlap "
+                                      << overlap;
+            EXPECT_EQ(least, one_least);
+          }
+        }
+      }
+    }
   }
 }
 
