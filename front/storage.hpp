@@ -22,6 +22,7 @@
 // other thread uses a pool; every handle is invalid after it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -136,7 +137,12 @@ private:
     alignas(T) unsigned char object[sizeof(T)];
   };
   static constexpr std::size_t Chunk_Slots = 1024;
-  static constexpr std::size_t Batch_Slots = 512;
+  // A thread keeps what it releases, up to about this many bytes a pool,
+  // for its own next objects: memory it touched last, in its own cache.
+  // Beyond that it gives a batch to the pool (a thread that releases more
+  // than it makes would hold memory that others need).
+  static constexpr std::size_t Kept_Bytes = std::size_t{1} << 18;
+  static constexpr std::size_t Batch_Slots = std::max<std::size_t>(512, Kept_Bytes / sizeof(T));
   // The batches the pool holds at most; a batch given back beyond them is
   // spliced onto one of them, so that giving back never needs memory.
   static constexpr std::size_t Most_Batches = 64;

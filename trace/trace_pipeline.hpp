@@ -79,7 +79,7 @@ struct Parameters {
     std::int32_t Strip_Rows = 0;
     std::int64_t Strip_Bytes = std::int64_t{1} << 17;
     // Strips and outlines in flight, per job.
-    std::size_t Most_In_Flight = 4;
+    std::size_t Most_In_Flight = 8;
   } Hand_Over;
 };
 
