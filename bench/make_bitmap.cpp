@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,51 +191,68 @@ void Write_Scan(const Bitmap& clean, double staff, double strength, Random& rand
   }
 }
 
-// Lays the glyphs out band by band and writes each band as it is made, so
-// memory stays one row and the glyphs whatever the page size. Glyphs start on
-// whole bytes, which makes placing one a byte copy.
-void Write_Tiles(int width, int height, const std::vector<Bitmap>& glyphs, Random& random) {
+// A sheet of symbols: glyphs picked at random, laid out in bands of rows
+// like a page of music, each band as high as its highest glyph and the glyphs
+// centred on its middle line. Glyphs start on whole bytes, which makes placing
+// one in a bitmap row a byte copy. EMIT gets each band in turn (its first row,
+// its rows and where each glyph's top left pixel lies); the rows after the
+// last band are blank.
+struct Placed {
+  std::size_t glyph;
+  int x, y;
+};
+
+template <class Emit>
+int Lay_Out(int width, int height, const std::vector<std::pair<int, int>>& sizes, Random& random, Emit emit) {
   const int gap = 24;
-  const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
-  std::vector<unsigned char> row(bytes);
-  struct Placed {
-    const Bitmap* glyph;
-    std::size_t byte;
-    int top;
-  };
   std::vector<Placed> band;
-  const Bitmap* next = &glyphs[random.Next() % glyphs.size()];
+  std::size_t next = random.Next() % sizes.size();
   int y = 0;
   while (y < height) {
     band.clear();
     int band_height = 0;
     int x = gap;
-    while (x + next->width + gap <= width || band.empty()) {
-      band.push_back({next, static_cast<std::size_t>(x) / 8, 0});
-      band_height = std::max(band_height, next->height);
-      x = (x + next->width + gap + 7) / 8 * 8;
-      next = &glyphs[random.Next() % glyphs.size()];
+    while (x + sizes[next].first + gap <= width || band.empty()) {
+      band.push_back({next, x, 0});
+      band_height = std::max(band_height, sizes[next].second);
+      x = (x + sizes[next].first + gap + 7) / 8 * 8;
+      next = random.Next() % sizes.size();
       if (x >= width) break;
     }
-    // Centred on the band's middle line; the last band that fits ends the page.
+    // The last band that fits ends the page.
     if (y + gap + band_height > height && y > 0) break;
-    for (Placed& p : band) p.top = (band_height - p.glyph->height) / 2;
+    for (Placed& p : band) p.y = y + gap + (band_height - sizes[p.glyph].second) / 2;
     const int rows = std::min(gap + band_height, height - y);
-    for (int r = 0; r < rows; ++r) {
+    emit(y, rows, band);
+    y += rows;
+  }
+  return y;
+}
+
+// Writes each band as it is made, so memory stays one row and the glyphs
+// whatever the page size.
+void Write_Tiles(int width, int height, const std::vector<Bitmap>& glyphs, Random& random) {
+  const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<unsigned char> row(bytes);
+  std::vector<std::pair<int, int>> sizes;
+  for (const Bitmap& g : glyphs) sizes.emplace_back(g.width, g.height);
+  const auto band = [&](int y, int rows, const std::vector<Placed>& placed) {
+    for (int r = y; r < y + rows; ++r) {
       std::memset(row.data(), 0, bytes);
-      const int inner = r - gap;
-      for (const Placed& p : band) {
-        const int gy = inner - p.top;
-        if (gy < 0 || gy >= p.glyph->height) continue;
-        const unsigned char* source = &p.glyph->bits[static_cast<std::size_t>(gy) * p.glyph->bytes];
-        const std::size_t n = p.byte < bytes ? std::min(p.glyph->bytes, bytes - p.byte) : 0;
-        for (std::size_t i = 0; i < n; ++i) row[p.byte + i] |= source[i];
+      for (const Placed& p : placed) {
+        const Bitmap& glyph = glyphs[p.glyph];
+        const int gy = r - p.y;
+        if (gy < 0 || gy >= glyph.height) continue;
+        const unsigned char* source = &glyph.bits[static_cast<std::size_t>(gy) * glyph.bytes];
+        const std::size_t byte = static_cast<std::size_t>(p.x) / 8;
+        const std::size_t n = byte < bytes ? std::min(glyph.bytes, bytes - byte) : 0;
+        for (std::size_t i = 0; i < n; ++i) row[byte + i] |= source[i];
       }
       if (width % 8 != 0) row[bytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
       std::fwrite(row.data(), 1, bytes, stdout);
     }
-    y += rows;
-  }
+  };
+  int y = Lay_Out(width, height, sizes, random, band);
   std::memset(row.data(), 0, bytes);
   for (; y < height; ++y) std::fwrite(row.data(), 1, bytes, stdout);
 }
