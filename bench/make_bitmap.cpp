@@ -13,14 +13,14 @@
 //                                     STAFF pixels, as a scanner would give it:
 //                                     blurred, noisy and thresholded, with dust
 //                                     and pinholes; STRENGTH 1 is a typical scan
-//   make_bitmap gray KIND STAFF SEED FACTOR BITS DRAWING.pbm SCAN.pgm TRUTH.pbm
+//   make_bitmap gray KIND STAFF DPI SEED FACTOR BITS DRAWING.pbm SCAN.pgm TRUTH.pbm
 //                                     DRAWING.pbm, drawn at FACTOR times the
 //                                     staff height STAFF, as a grayscale scanner
-//                                     gives it at STAFF (a PGM of 8 or 16 BITS),
+//                                     of DPI gives it at STAFF (a PGM of 8 or 16 BITS),
 //                                     with the damage of KIND (plain, bleed,
 //                                     faded or dirty), and the truth: the
 //                                     drawing at the scan's pixels, turned alike
-//   make_bitmap graypage WIDTH HEIGHT FACTOR KIND:STAFF:DRAWING.pbm...
+//   make_bitmap graypage WIDTH HEIGHT FACTOR DPI KIND:STAFF:DRAWING.pbm...
 //                                     such scans laid out as by tile, on one
 //                                     paper, each placement scanned anew
 #include <algorithm>
@@ -268,11 +268,11 @@ void Write_Tiles(int width, int height, const std::vector<Bitmap>& glyphs, Rando
   for (; y < height; ++y) std::fwrite(row.data(), 1, bytes, stdout);
 }
 
-// Grayscale scans. Sizes are physical, in millimetres, for a staff of
-// Staff_Mm (a usual engraving), so a 600 dpi scan has the blur, dust and
-// bleed of a 300 dpi one at twice the pixels. Values are reflectance, 1 white,
-// linear as a scanner's raw mode gives them.
-constexpr double Staff_Mm = 7.0;
+// Grayscale scans. Sizes are physical, in millimetres at the scan's
+// resolution, so a 600 dpi scan has the blur, dust and bleed of a 300 dpi one
+// at twice the pixels. Values are reflectance, 1 white, linear as a
+// scanner's raw mode gives them.
+constexpr double Mm_Per_Inch = 25.4;
 constexpr double Pi = 3.14159265358979;
 
 enum class Damage { Plain, Bleed, Faded, Dirty };
@@ -440,24 +440,27 @@ struct Dirt {
 };
 
 // Paper around the drawing: room for the blur, the bleed and the turn.
-int Scan_Margin(double staff) { return static_cast<int>(std::ceil(0.3 * staff / 4 + 0.6 * staff / Staff_Mm)); }
+int Scan_Margin(double staff, double dpi) {
+  return static_cast<int>(std::ceil(0.3 * staff / 4 + 0.6 * dpi / Mm_Per_Inch));
+}
 
-std::pair<int, int> Scan_Size(const Bitmap& drawing, int factor, double staff) {
-  return {(drawing.width + factor - 1) / factor + 2 * Scan_Margin(staff),
-          (drawing.height + factor - 1) / factor + 2 * Scan_Margin(staff)};
+std::pair<int, int> Scan_Size(const Bitmap& drawing, int factor, double staff, double dpi) {
+  return {(drawing.width + factor - 1) / factor + 2 * Scan_Margin(staff, dpi),
+          (drawing.height + factor - 1) / factor + 2 * Scan_Margin(staff, dpi)};
 }
 
 // The glyph DRAWING (drawn at FACTOR times the staff height STAFF) as a
-// scanner of that staff height sees it, turned by a slight angle, with the
+// scanner of DPI sees it, at that staff height, turned by a slight angle, with the
 // damage of KIND. The truth is the drawing turned the same way: the pixels
 // that the drawing covers by half or more.
-Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, Damage kind, Random& random) {
-  const double px_per_mm = staff / Staff_Mm;
+Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, double dpi, Damage kind,
+                           Random& random) {
+  const double px_per_mm = dpi / Mm_Per_Inch;
   const double sigma = px_per_mm * Uniform(random, 0.045, 0.06);
   const double turn = Uniform(random, -0.8, 0.8) * Pi / 180;
-  const int margin = Scan_Margin(staff);
+  const int margin = Scan_Margin(staff, dpi);
   Gray_Glyph g;
-  std::tie(g.width, g.height) = Scan_Size(drawing, factor, staff);
+  std::tie(g.width, g.height) = Scan_Size(drawing, factor, staff, dpi);
   const int w = g.width, h = g.height;
   const std::size_t n = static_cast<std::size_t>(w) * h;
   const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
@@ -487,7 +490,7 @@ Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, Dama
   // in places lighter than half.
   const std::uint64_t ink_seed = random.Next();
   const double dark = Uniform(random, 0.82, 0.92);
-  const double faded_mean = Uniform(random, 0.52, 0.66), faded_swing = Uniform(random, 0.14, 0.22);
+  const double faded_mean = Uniform(random, 0.56, 0.7), faded_swing = Uniform(random, 0.14, 0.22);
   g.density.resize(n);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -639,10 +642,11 @@ struct Page_Glyph {
   Damage kind;
 };
 
-void Write_Gray_Page(int width, int height, int factor, const std::vector<Page_Glyph>& glyphs, Random& random) {
+void Write_Gray_Page(int width, int height, int factor, double dpi, const std::vector<Page_Glyph>& glyphs,
+                     Random& random) {
   std::vector<std::pair<int, int>> sizes;
-  for (const Page_Glyph& p : glyphs) sizes.push_back(Scan_Size(p.drawing, factor, p.staff));
-  const Paper paper(random, glyphs[0].staff / Staff_Mm, width, height);
+  for (const Page_Glyph& p : glyphs) sizes.push_back(Scan_Size(p.drawing, factor, p.staff, dpi));
+  const Paper paper(random, dpi / Mm_Per_Inch, width, height);
   std::printf("P5\n%d %d\n255\n", width, height);
   std::vector<unsigned char> row(static_cast<std::size_t>(width));
   std::uint64_t placed = 0;
@@ -672,7 +676,7 @@ void Write_Gray_Page(int width, int height, int factor, const std::vector<Page_G
     for (const Placed& p : placed_glyphs) {
       Random own = Seeded(++placed);
       const Page_Glyph& glyph = glyphs[p.glyph];
-      scanned.emplace_back(p.glyph, Make_Gray_Glyph(glyph.drawing, factor, glyph.staff, glyph.kind, own));
+      scanned.emplace_back(p.glyph, Make_Gray_Glyph(glyph.drawing, factor, glyph.staff, dpi, glyph.kind, own));
       corners.emplace_back(p.x, p.y);
     }
     rows_of(y, rows, scanned, corners);
@@ -687,33 +691,34 @@ void Write_Gray_Page(int width, int height, int factor, const std::vector<Page_G
 int main(int argc, char** argv) {
   const std::string kind = argc > 1 ? argv[1] : "";
   if (argc < 4 || (argc != 4 && kind != "tile" && kind != "scan" && kind != "gray" && kind != "graypage") ||
-      (kind == "tile" && argc < 5) || (kind == "scan" && argc != 6) || (kind == "gray" && argc != 10) ||
-      (kind == "graypage" && argc < 6)) {
+      (kind == "tile" && argc < 5) || (kind == "scan" && argc != 6) || (kind == "gray" && argc != 11) ||
+      (kind == "graypage" && argc < 7)) {
     std::fprintf(stderr,
                  "usage: make_bitmap page|shape|checker|noise WIDTH HEIGHT\n"
                  "       make_bitmap tile WIDTH HEIGHT GLYPH.pbm...\n"
                  "       make_bitmap scan STAFF SEED STRENGTH GLYPH.pbm\n"
-                 "       make_bitmap gray plain|bleed|faded|dirty STAFF SEED FACTOR BITS DRAWING.pbm SCAN.pgm TRUTH.pbm\n"
-                 "       make_bitmap graypage WIDTH HEIGHT FACTOR KIND:STAFF:DRAWING.pbm...\n");
+                 "       make_bitmap gray plain|bleed|faded|dirty STAFF DPI SEED FACTOR BITS DRAWING.pbm SCAN.pgm"
+                 " TRUTH.pbm\n"
+                 "       make_bitmap graypage WIDTH HEIGHT FACTOR DPI KIND:STAFF:DRAWING.pbm...\n");
     return 1;
   }
   if (kind == "gray") {
     Damage damage;
-    const double staff = std::atof(argv[3]);
-    const int factor = std::atoi(argv[5]), bits = std::atoi(argv[6]);
+    const double staff = std::atof(argv[3]), dpi = std::atof(argv[4]);
+    const int factor = std::atoi(argv[6]), bits = std::atoi(argv[7]);
     Bitmap drawing;
-    if (!Read_Damage(argv[2], damage) || staff <= 0 || factor < 1 || (bits != 8 && bits != 16) ||
-        !Read_Bitmap(argv[7], drawing)) {
-      std::fprintf(stderr, "make_bitmap: gray: bad damage, staff height, factor, bits or drawing\n");
+    if (!Read_Damage(argv[2], damage) || staff <= 0 || dpi <= 0 || factor < 1 || (bits != 8 && bits != 16) ||
+        !Read_Bitmap(argv[8], drawing)) {
+      std::fprintf(stderr, "make_bitmap: gray: bad damage, staff height, resolution, factor, bits or drawing\n");
       return 1;
     }
     // Each kind and staff height of one seed a scan of its own.
-    Random random = Seeded(std::strtoull(argv[4], nullptr, 10) * 8 + static_cast<std::uint64_t>(damage) * 2 +
+    Random random = Seeded(std::strtoull(argv[5], nullptr, 10) * 8 + static_cast<std::uint64_t>(damage) * 2 +
                            static_cast<std::uint64_t>(staff * 1000) * 64);
-    const Gray_Glyph g = Make_Gray_Glyph(drawing, factor, staff, damage, random);
-    const Paper paper(random, staff / Staff_Mm, g.width, g.height);
-    std::FILE* scan = std::fopen(argv[8], "wb");
-    std::FILE* truth = std::fopen(argv[9], "wb");
+    const Gray_Glyph g = Make_Gray_Glyph(drawing, factor, staff, dpi, damage, random);
+    const Paper paper(random, dpi / Mm_Per_Inch, g.width, g.height);
+    std::FILE* scan = std::fopen(argv[9], "wb");
+    std::FILE* truth = std::fopen(argv[10], "wb");
     const bool written = scan && truth && Write_Gray_Scan(g, paper, bits == 16 ? 65535 : 255, random, scan, truth);
     if (scan) std::fclose(scan);
     if (truth) std::fclose(truth);
@@ -721,8 +726,9 @@ int main(int argc, char** argv) {
   }
   if (kind == "graypage") {
     const int width = std::atoi(argv[2]), height = std::atoi(argv[3]), factor = std::atoi(argv[4]);
+    const double dpi = std::atof(argv[5]);
     std::vector<Page_Glyph> glyphs;
-    for (int i = 5; i < argc; ++i) {
+    for (int i = 6; i < argc; ++i) {
       const std::string given = argv[i];
       const std::size_t a = given.find(':'), b = a == std::string::npos ? a : given.find(':', a + 1);
       Page_Glyph g;
@@ -734,9 +740,9 @@ int main(int argc, char** argv) {
       }
       glyphs.push_back(std::move(g));
     }
-    if (width <= 0 || height <= 0 || factor < 1) return 1;
+    if (width <= 0 || height <= 0 || factor < 1 || dpi <= 0) return 1;
     Random random = Seeded(1);
-    Write_Gray_Page(width, height, factor, glyphs, random);
+    Write_Gray_Page(width, height, factor, dpi, glyphs, random);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (kind == "scan") {
