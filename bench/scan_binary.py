@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Tracing scans, measured against the clean drawing, side by side with potrace.
+"""Tracing binary scans, measured against the clean drawing, side by side with potrace.
 
-    bench/scan [--seeds N] [--strengths S,S..] [--heights H,H..] [--glyphs A,B..]
+    bench/scan --binary [--seeds N] [--strengths S,S..] [--heights H,H..] [--glyphs A,B..]
                [--draw make_glyphs.py] [--also OPTIONS]... [--runs N] [--no-time]
 
 The example glyphs (examples/font/make_glyphs.py, or another drawer of the
@@ -28,7 +28,6 @@ of the default, --scan and potrace on a page of damaged glyphs.
 import argparse
 import concurrent.futures
 import json
-import math
 import os
 import re
 import shlex
@@ -36,118 +35,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scan_measures import eps_paths, error, our_placement, pbm_rows, pgm_rows, run, segment_count, svg_paths  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def run(command, stdin=None, binary=True):
-    given = open(stdin, "rb") if stdin else subprocess.DEVNULL
-    try:
-        done = subprocess.run(command, stdin=given, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, check=False)
-    finally:
-        if stdin:
-            given.close()
-    if done.returncode != 0:
-        raise SystemExit("bench/scan: %s failed: %s" % (" ".join(command), done.stderr.decode()))
-    return done.stdout if binary else done.stdout.decode()
-
-
-def netpbm(data):
-    """(magic, width, height, maxval or None, raster) of a raw PBM or PGM."""
-    fields, i = [], 2
-    wanted = 2 if data[:2] == b"P4" else 3
-    while len(fields) < wanted:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b"#":
-            i = data.index(b"\n", i) + 1
-            continue
-        j = i
-        while not data[j:j + 1].isspace():
-            j += 1
-        fields.append(int(data[i:j]))
-        i = j
-    return data[:2], fields[0], fields[1], (fields[2] if wanted == 3 else None), data[i + 1:]
-
-
-def pbm_rows(data):
-    """The rows of a P4 bitmap as integers, bit (width - 1 - c) for column c."""
-    _, width, height, _, raster = netpbm(data)
-    step = (width + 7) // 8
-    spare = step * 8 - width
-    return width, [int.from_bytes(raster[r * step:(r + 1) * step], "big") >> spare
-                   for r in range(height)]
-
-
-BLACK = bytes((49 if v < 128 else 48) for v in range(256))  # '1' below half
-
-
-def pgm_rows(data):
-    _, width, height, _, raster = netpbm(data)
-    return width, [int(raster[r * width:(r + 1) * width].translate(BLACK), 2)
-                   for r in range(height)]
-
-
-def error(clean, picture, column, row):
-    """Differing pixels over the clean black ones; the clean bitmap's top left
-    pixel is the picture's pixel (COLUMN, ROW) from its top left."""
-    width, truth = clean
-    picture_width, rows = picture
-    differ = black = 0
-    # Every row of either, the clean one moved into the picture's columns.
-    shift = picture_width - column - width
-    for r in range(min(0, row), max(len(truth), len(rows) - row)):
-        t = truth[r] if 0 <= r < len(truth) else 0
-        black += t.bit_count()
-        p = rows[r + row] if 0 <= r + row < len(rows) else 0
-        if shift >= 0:
-            differ += ((t << shift) ^ p).bit_count()
-        else:
-            differ += (t ^ (p << -shift)).bit_count()
-    return differ / black
-
-
-NUMBER = re.compile(r"-?[0-9]*\.?[0-9]+")
-
-
-def our_counts(eps):
-    return eps.count(" moveto\n"), eps.count(" lineto\n") + eps.count(" curveto\n")
-
-
-def our_placement(eps, staff, width):
-    """Where inkrender puts the bitmap's top left pixel: the picture holds the
-    bounding box and every point, the origin (the top left pixel's centre, as
-    traced here) on a pixel centre."""
-    xs, ys = [], []
-    for line in eps.splitlines():
-        if line.startswith("%%BoundingBox:"):
-            v = [float(n) for n in NUMBER.findall(line)]
-            xs += [v[0], v[2]]
-            ys += [v[1], v[3]]
-        elif not line.startswith("%"):
-            v = [float(n) for n in NUMBER.findall(line)]
-            xs += v[0::2]
-            ys += v[1::2]
-    scale = staff / 400.0
-    low_x, high_y = min(xs) * scale, max(ys) * scale
-    x0 = math.ceil(-0.5 - low_x) + 1
-    top = math.ceil(high_y - 0.5)
-    return x0 - 1, top
-
-
-def potrace_counts(svg):
-    paths = segments = 0
-    for d in re.findall(r' d="([^"]*)"', svg):
-        for command, numbers in re.findall(r"([MmLlCcZz])([^MmLlCcZz]*)", d):
-            n = len(NUMBER.findall(numbers))
-            if command in "Mm":
-                paths += 1
-                segments += max(0, n // 2 - 1)
-            elif command in "Ll":
-                segments += n // 2
-            elif command in "Cc":
-                segments += n // 6
-    return paths, segments
 
 
 class Bench:
@@ -163,15 +55,16 @@ class Bench:
             f.write(eps.encode())
         picture = pgm_rows(run([self.inkrender, "-q", str(staff)], f.name))
         os.unlink(f.name)
-        paths, segments = our_counts(eps)
+        outline = eps_paths(eps)
+        paths, segments = len(outline), segment_count(outline)
         return eps, picture, paths, segments
 
     def case(self, name, staff, seed, strength):
         base = os.path.join(self.work, "%s-%s" % (name, staff))
         clean_pbm = base + ".pbm"
         clean = pbm_rows(open(clean_pbm, "rb").read())
-        truth_paths = our_counts(run([self.inktrace, "-q", "-p", str(staff), "0", "0"],
-                                     clean_pbm).decode())[0]
+        truth_paths = len(eps_paths(run([self.inktrace, "-q", "-p", str(staff), "0", "0"],
+                                        clean_pbm).decode()))
         results = {}
         inputs = {"clean": clean_pbm}
         if seed is not None:
@@ -183,12 +76,13 @@ class Bench:
         for kind, pbm in inputs.items():
             for label, options in self.columns():
                 eps, picture, paths, segments = self.ours(pbm, staff, options)
-                column, row = our_placement(eps, staff, clean[0])
+                column, row = our_placement(eps, staff)
                 results[label] = (error(clean, picture, column, row), paths - truth_paths,
                                   segments)
             svg = run(["potrace", "-s", "-o", "-", pbm]).decode()
             picture = pgm_rows(run(["potrace", "-b", "pgm", "-G", "1", "-o", "-", pbm]))
-            paths, segments = potrace_counts(svg)
+            outline = svg_paths(svg)
+            paths, segments = len(outline), segment_count(outline)
             results["potrace"] = (error(clean, picture, 0, 0), paths - truth_paths, segments)
             if seed is not None:
                 os.unlink(pbm)
@@ -200,7 +94,7 @@ class Bench:
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(prog="bench/scan --binary", description=__doc__.split("\n\n")[0])
     parser.add_argument("--seeds", type=int, default=3)
     parser.add_argument("--strengths", default="0.7,1,1.4")
     parser.add_argument("--heights", default="100,400")
@@ -315,5 +209,3 @@ def time_page(bench, names, work, runs):
     print(line)
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
