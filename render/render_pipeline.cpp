@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "eps/eps.hpp"
+#include "eps/eps_reader.hpp"
 #include "front/errors.hpp"
 #include "outline/packed_outlines.hpp"
 #include "render/pgm.hpp"
@@ -23,7 +23,7 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
     if (parameters.Progress) parameters.Progress(step);
   };
   progress(Step::Reading);
-  packed_outlines::Packed_Outline outline = eps::Read_Outline(input);
+  packed_outlines::Packed_Outline outline = eps_reader::Read_Outline(input);
   packed_outlines::Scale(outline, Units_Factor);
   progress(Step::Rendering);
   // The frame's numbers were written to digits_strings::Image_Precision.

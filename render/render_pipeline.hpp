@@ -1,6 +1,6 @@
 // render_pipeline: the steps of inkrender as one call.
 //
-// Render_EPS reads an EPS outline from a parser (eps::Read_Outline: the
+// Render_EPS reads an EPS outline from a parser (eps_reader::Read_Outline: the
 // comment lines are echoed to standard error), scales it from glyph units
 // (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4
 // per staff height), renders it at the staff height in pixels and writes the

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_writer.hpp"
 #include "front/errors.hpp"
 #include "front/storage.hpp"
 #include "outline/transforms.hpp"
@@ -112,7 +112,7 @@ public:
     }
     transforms::Translate_And_Scale(path, offset_, factor_);
     const std::size_t start = text.size();
-    eps::Append_Path_Text(path, text, p_.Debug);
+    eps_writer::Append_Path_Text(path, text, p_.Debug);
     glyphs::Release_Path(path);
     if (!area_seen_.load(std::memory_order_relaxed) &&
         Spans_Area(std::string_view(text).substr(start))) {
@@ -174,7 +174,7 @@ public:
       throw errors::Range_Error(
           "staff height too large for the bitmap: no area is left at five decimals");
     }
-    eps::Write_Trailer(output_, p_.Debug);
+    eps_writer::Write_Trailer(output_, p_.Debug);
     Check_Output();
   }
 
@@ -357,7 +357,7 @@ private:
       std::ostringstream header;
       // The lack of memory is raised, not kept in the stream's state.
       header.exceptions(std::ios::badbit);
-      eps::Write_Header(frame_, header, p_.Debug);
+      eps_writer::Write_Header(frame_, header, p_.Debug);
       output_ << header.str();
       Check_Output();
       header_written_ = true;

@@ -6,7 +6,7 @@
 // the staff height becomes glyphs::Units_Per_Staff_Height units, written and
 // released. The EPS header goes out just before the first path, the closing
 // lines after the last; a bitmap without black pixels writes nothing. The
-// text is that of the whole glyph written at once by eps::Write_Glyph.
+// text is that of the whole glyph written at once by eps_writer::Write_Glyph.
 //
 // Threads: with Jobs above 1, the rows of a large bitmap are read on a thread
 // of their own, and closed paths are reworked by up to Jobs - 1 worker

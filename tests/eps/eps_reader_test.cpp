@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_reader.hpp"
+#include "eps/eps_writer.hpp"
 #include "front/errors.hpp"
 #include "text/memory_streams.hpp"
 #include "text/parsers.hpp"
@@ -35,12 +36,12 @@ protected:
     parsers::Close(p_);
     input_ = std::make_unique<memory_streams::Memory_Stream>(text);
     p_ = parsers::Open_Stream(*input_);
-    return eps::Read_Glyph(p_);
+    return eps_reader::Read_Glyph(p_);
   }
   // The glyph read from TEXT, written back without debug markers.
   std::string Round_Trip(const std::string& text) {
     std::ostringstream out;
-    eps::Write_Glyph(Read(text), out, false);
+    eps_writer::Write_Glyph(Read(text), out, false);
     return out.str();
   }
   std::string Echo() const { return err_.str(); }

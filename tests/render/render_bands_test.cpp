@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_reader.hpp"
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
@@ -506,7 +506,7 @@ std::string Reference(const std::string& eps, Real staff_height) {
   const Quiet_Error quiet;
   memory_streams::Memory_Stream input(eps);
   const parsers::Owned_Parser parser(parsers::Open_Stream(input));
-  const glyphs::Glyph g = eps::Read_Glyph(parser.get());
+  const glyphs::Glyph g = eps_reader::Read_Glyph(parser.get());
   transforms::Scale(g, render_pipeline::Units_Factor);
   return whole_picture::Render(g, staff_height);
 }
@@ -555,7 +555,7 @@ bool One_Positive_Block(const std::string& eps) {
   const Quiet_Error quiet;
   memory_streams::Memory_Stream input(eps);
   const parsers::Owned_Parser parser(parsers::Open_Stream(input));
-  const packed_outlines::Packed_Outline o = eps::Read_Outline(parser.get());
+  const packed_outlines::Packed_Outline o = eps_reader::Read_Outline(parser.get());
   return o.Blocks.size() == 1 && o.Blocks[0].Rule == packed_outlines::Fill_Rule::Positive_Winding;
 }
 
