@@ -27,7 +27,7 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
   packed_outlines::Scale(outline, Units_Factor);
   progress(Step::Rendering);
   // The frame's numbers were written to digits_strings::Image_Precision.
-  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(
       outline.Frame, parameters.Staff_Height, parameters.Horizontal_Factor,
       parameters.Oversampling, digits_strings::Image_Precision * Units_Factor);
   const std::int64_t pixels = std::int64_t{layout.Width} * layout.Height;

@@ -2,8 +2,8 @@
 //
 // Render_EPS reads an EPS outline from a parser (eps_reader::Read_Outline: the
 // comment lines are echoed to standard error), scales it from glyph units
-// (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4
-// per staff height), renders it at the staff height in pixels and writes the
+// (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's
+// (picture_layouts::Units_Per_Staff_Height), renders it at the staff height in pixels and writes the
 // picture as PGM to the output stream, band by band as the rows are made.
 // Progress, when set, is called before each step. Nothing is written before
 // the whole input has been read and the picture's first band is made: the
@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "outline/glyphs.hpp"
+#include "render/picture_layouts.hpp"
 #include "render/render_glyphs.hpp"
 #include "text/parsers.hpp"
 #include "text/pipes.hpp"
@@ -32,8 +33,11 @@ namespace render_pipeline {
 
 using real_numbers::Real;
 
-// Glyph units to rasterizer units, which draw a staff height in 4.
-inline constexpr Real Units_Factor = 4.0 / glyphs::Units_Per_Staff_Height;
+// Glyph units to rasterizer units. Each point is scaled by it first and by
+// the layout's pixels per unit then: the product of the two factors would
+// round differently, and the pictures would change.
+inline constexpr Real Units_Factor =
+    picture_layouts::Units_Per_Staff_Height / glyphs::Units_Per_Staff_Height;
 // Sub-rows per pixel row.
 inline constexpr std::int32_t Default_Oversampling = 4;
 

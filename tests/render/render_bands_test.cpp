@@ -43,7 +43,7 @@ namespace whole_picture {
 
 using glyph_images::Glyph_Image_Record;
 using real_numbers::Real;
-using render_glyphs::Picture_Layout;
+using picture_layouts::Picture_Layout;
 using vectors::Vector;
 
 [[noreturn]] void Fail(const std::string& message) { throw errors::Range_Error(message); }
@@ -420,7 +420,7 @@ void Renderer::Accumulate_Rows(glyph_images::Glyph_Image_Record& image) {
 std::string Render(glyphs::Glyph g, Real staff_height, std::int32_t oversampling = 4,
                    std::int64_t budget = std::int64_t{1} << 28) {
   const Picture_Layout layout =
-      render_glyphs::Layout(glyphs::Frame(g), staff_height, 1.0, oversampling,
+      picture_layouts::Layout(glyphs::Frame(g), staff_height, 1.0, oversampling,
                             digits_strings::Image_Precision * render_pipeline::Units_Factor);
   glyph_images::Glyph_Image_Record image(layout.Width, layout.Height);
   Renderer renderer(layout, oversampling, budget);

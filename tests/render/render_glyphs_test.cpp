@@ -1,5 +1,5 @@
 // The rasterizer: sizing from the frame, exact coverage along sub-rows, the
-// crossing rules at vertices, cut and failing outlines, curves, the cache.
+// crossing rules at vertices, cut and failing outlines, curves.
 #include "render/render_glyphs.hpp"
 
 #include <gtest/gtest.h>
@@ -132,8 +132,8 @@ TEST(Render_Glyphs, Sub_Rows_Per_Pixel_Row) {
 }
 
 TEST(Render_Glyphs, Origin_Pixel) {
-  const render_glyphs::Picture_Layout layout =
-      render_glyphs::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
+  const picture_layouts::Picture_Layout layout =
+      picture_layouts::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
   EXPECT_EQ(layout.Origin_Column, 3);
   EXPECT_EQ(layout.Origin_Row, 2);
   EXPECT_EQ(layout.Width, 4);
@@ -164,8 +164,8 @@ TEST(Render_Glyphs, Frame_Edges_Near_Pixel_Edges) {
       {"no width, on a pixel edge", {{0.5, 0}, {0.5, 2}}, 0, 4, 1, 3},
   };
   for (const Case& c : cases) {
-    const render_glyphs::Picture_Layout layout =
-        render_glyphs::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
+    const picture_layouts::Picture_Layout layout =
+        picture_layouts::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
     EXPECT_EQ(layout.Width, c.width) << c.name;
     EXPECT_EQ(layout.Height, c.height) << c.name;
   }
@@ -383,9 +383,9 @@ TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
     render_glyphs::Work_Split split;
     split.Jobs = jobs;
     split.Threaded_Crossings = 0;
-    const auto image = render_glyphs::Render(g, 4, 1, render_glyphs::Maximum_Oversampling, split);
+    const auto image = render_glyphs::Render(g, 4, 1, picture_layouts::Maximum_Oversampling, split);
     ASSERT_EQ(image->Height, 32770);
-    ASSERT_GT(std::int64_t{image->Height} * render_glyphs::Maximum_Oversampling,
+    ASSERT_GT(std::int64_t{image->Height} * picture_layouts::Maximum_Oversampling,
               std::int64_t{1} << 31);
     int wrong = 0;
     for (int r = 1; r <= image->Height; ++r) {
@@ -411,7 +411,7 @@ TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) 
         {0, 0}, {1, 100},
         {{{0, 100}, {1, 100}, {1, 99}, {0, 99}},
          {{-3, c.bottom + 1}, {1, c.bottom + 1}, {1, c.bottom}, {-3, c.bottom}}});
-    const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+    const picture_layouts::Picture_Layout layout = picture_layouts::Layout(g, 4, 1, 4);
     const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(g);
     std::vector<std::string> seen;
     for (const int jobs : {1, 2, 16}) {
@@ -442,7 +442,7 @@ TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) 
 // A sink that takes no more stops the rendering without an error.
 TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
   const Glyph g = Polygon_Glyph({0, 0}, {1, 1000}, {{{0, 1000}, {1, 1000}, {1, 0}, {0, 0}}});
-  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(g, 4, 1, 4);
   for (const int jobs : {1, 4}) {
     render_glyphs::Work_Split split;
     split.Jobs = jobs;
@@ -452,28 +452,6 @@ TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
     render_glyphs::Render_Rows(packed_outlines::From_Glyph(g), layout, 4, split,
                                [&](const std::uint8_t*, std::int64_t) { return ++calls < 3; });
     EXPECT_EQ(calls, 3) << jobs;
-  }
-}
-
-TEST(Render_Glyphs, Cache_Is_Keyed_By_All_Three_Parameters) {
-  const Glyph g = Polygon_Glyph({0, 0}, {1, 1}, {Unit_Square_Clockwise});
-  glyph_images::Glyph_Image_Record* first = render_glyphs::Cached_Render(g, 4, 1, 4);
-  EXPECT_EQ(g->Cached_Image, first);
-  EXPECT_EQ(render_glyphs::Cached_Render(g, 4, 1, 4), first);
-  struct Request {
-    double staff_height, factor;
-    int oversampling;
-  };
-  const Request others[] = {{8, 1, 4}, {4, 2, 4}, {4, 1, 2}};
-  for (const Request& q : others) {
-    glyph_images::Glyph_Image_Record* again = render_glyphs::Cached_Render(g, 4, 1, 4);
-    glyph_images::Glyph_Image_Record* other =
-        render_glyphs::Cached_Render(g, q.staff_height, q.factor, q.oversampling);
-    EXPECT_NE(other, again);
-    EXPECT_EQ(other->Staff_Height, q.staff_height);
-    EXPECT_EQ(other->Horizontal_Factor, q.factor);
-    EXPECT_EQ(other->Oversampling, q.oversampling);
-    EXPECT_EQ(g->Cached_Image, other);
   }
 }
 
