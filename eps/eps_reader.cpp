@@ -190,19 +190,13 @@ private:
     have_current_ = false;
   }
 
-  // The paths since the last paint become a fill block. The frame grows to
-  // hold their points. Paths whose area is negative on the whole run their
-  // outer contours the other way, as other tools write them, and are
-  // painted with the opposite sign.
+  // The paths since the last paint become a fill block, painted by the
+  // nonzero winding rule or the even-odd one. The frame grows to hold their
+  // points.
   void Paint(bool even_odd) {
     Finish_Path();
-    packed_outlines::Fill_Rule rule = packed_outlines::Fill_Rule::Even_Odd;
-    if (!even_odd) {
-      const Real area = packed_outlines::Clockwise_Area(outline_, block_paths_, outline_.Paths.size());
-      rule = area < 0 ? packed_outlines::Fill_Rule::Negative_Winding
-                      : packed_outlines::Fill_Rule::Positive_Winding;
-    }
-    packed_outlines::End_Block(outline_, rule);
+    packed_outlines::End_Block(outline_, even_odd ? packed_outlines::Fill_Rule::Even_Odd
+                                                  : packed_outlines::Fill_Rule::Nonzero_Winding);
     if (!pending_.Empty) {
       frame_.Add(pending_.Low);
       frame_.Add(pending_.High);

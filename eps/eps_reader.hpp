@@ -7,9 +7,8 @@
 // "closepath" (a segment after it starts a new path at the closed one's
 // start); "newpath", and "grestore" after a "gsave" given before any path
 // began, drop the paths not yet painted; "fill" and "stroke" paint the paths
-// since the last paint as a fill block by the winding rule (with the
-// opposite sign where their area is negative on the whole), "eofill" by the
-// even-odd rule; "rectfill" and "setrgbcolor" are passed over. Numbers,
+// since the last paint as a fill block by the nonzero winding rule, as
+// PostScript's fill does, "eofill" by the even-odd rule; "rectfill" and "setrgbcolor" are passed over. Numbers,
 // which may come on the lines before their operator, are the writer's plain
 // decimals, optionally with an exponent. Blank lines and later comments are
 // passed over. A path that does not end where it starts is closed with a

@@ -167,15 +167,13 @@ std::vector<Span> Spans_Of(const Packed_Outline& o, const Geometry& g, std::size
 
 Edge_List Edges_Of(const Packed_Outline& o, const Geometry& g, std::size_t i) {
   const std::uint32_t block = o.Blocks.size() > 1 ? Block_Of(o, i) : 0;
-  const bool turned = !o.Blocks.empty() &&
-                      o.Blocks[block].Rule == packed_outlines::Fill_Rule::Negative_Winding;
   std::vector<Edge> edges;
   For_Each_Edge(o, g, o.Segments[i], [&](Vector p, Vector q) {
     if (p.Y == q.Y) return;
     const Edge_Rows e = Rows_Of(g, p, q);
     if (e.First > e.Last) return;
     Edge edge{static_cast<std::int64_t>(e.First), static_cast<std::int64_t>(e.Last), p, 0.0,
-              e.Up != turned, p.X == q.X, block};
+              e.Up, p.X == q.X, block};
     edge.M_Or_X = edge.Vertical ? p.X * g.Sx + g.X0 : (p.Y - q.Y) / (p.X - q.X);
     edges.push_back(edge);
   });

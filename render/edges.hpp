@@ -15,9 +15,8 @@
 // outline can hold but one is found there, before any row is made
 // (errors::Range_Error: a coordinate that is not a number, an outline that
 // reaches below or above its frame). Edges_Of makes a segment's edges, each
-// with its fill block, in the order of the segment (in a block painted with
-// the opposite sign, running the other way); it is called only on segments
-// that Spans_Of has passed.
+// with its fill block, in the order of the segment; it is called only on
+// segments that Spans_Of has passed.
 #pragma once
 
 #include <cstddef>

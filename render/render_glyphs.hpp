@@ -4,9 +4,9 @@
 // pixel row is sampled on Oversampling sub-rows; along a sub-row the black
 // stretches are measured exactly, and a pixel's gray level is the mean
 // white share of its sub-rows. A point is black where any fill block of the
-// outline paints it: by a positive winding number (clockwise outlines
-// filled; a glyph is one such block), a negative one, or an odd one, as the
-// block's rule says. Cubic segments are drawn as polygons through points of
+// outline paints it, as PostScript's fill and eofill do: where the block's
+// winding number (edges running up count +1, down -1) is not 0, or where it
+// is odd, as the block's rule says; a glyph is one block of the first kind. Cubic segments are drawn as polygons through points of
 // the curve that stay within 1/16 pixel of it. Paths without segments are
 // skipped.
 //

@@ -190,13 +190,23 @@ void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
   std::int64_t c = 1;
   carry_ = 0.0;
   if (d_.Blocks_Alone) {
+    // Black where the winding number is not 0: a stretch starts where it
+    // leaves 0, either way, and ends where it comes back.
     while (count > 0) {
       const heaps::Crossing e = heaps::Remove_First(items, count);
       if (e.White_To_Black) {
         winding += 1;
-        if (winding == 1) c = Start_Black(e.X, c);
+        if (winding == 1) {
+          c = Start_Black(e.X, c);
+        } else if (winding == 0) {
+          c = End_Black(e.X, c);
+        }
       } else {
-        if (winding == 1) c = End_Black(e.X, c);
+        if (winding == 1) {
+          c = End_Black(e.X, c);
+        } else if (winding == 0) {
+          c = Start_Black(e.X, c);
+        }
         winding -= 1;
       }
       if (c > g_.W) break;
@@ -210,9 +220,9 @@ void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
       std::int64_t& w = windings_[e.Block];
       if (w == 0) touched_.push_back(e.Block);
       const bool odd = d_.Outline.Blocks[e.Block].Rule == packed_outlines::Fill_Rule::Even_Odd;
-      const bool was = odd ? w % 2 != 0 : w > 0;
+      const bool was = odd ? w % 2 != 0 : w != 0;
       w += e.White_To_Black ? 1 : -1;
-      const bool is = odd ? w % 2 != 0 : w > 0;
+      const bool is = odd ? w % 2 != 0 : w != 0;
       if (is && !was) {
         winding += 1;
         if (winding == 1) c = Start_Black(e.X, c);

@@ -8,7 +8,7 @@
 // sweeps it from left to right, measuring the black stretches exactly: a
 // pixel's white share on a sub-row is rounded to 1/255, its gray level the
 // mean over its sub-rows, truncated. A point is black where any fill block
-// paints it, each by its rule. The rows do not depend on the band's size or
+// paints it, each by its rule: where its winding number is not 0, or odd. The rows do not depend on the band's size or
 // the passes.
 //
 // Errors: errors::Range_Error when the outline reaches left of its frame
@@ -58,7 +58,7 @@ struct Drawing {
   std::int64_t Budget_Crossings;
   // Indexed like Spans: the edges of each span a band needs.
   const std::vector<edges::Edge_List>& Edges;
-  // One block painted by the sign of its winding: the plain sweep.
+  // One block painted by nonzero winding: the plain sweep.
   bool Blocks_Alone;
 };
 

@@ -305,10 +305,13 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
        Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill",
                        "0 0 moveto", "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
        two_written},
-      // Other tools run their outer contours the other way; a glyph whose
-      // area is negative is painted with the opposite sign.
+      // Other tools run their outer contours the other way; PostScript fills
+      // them all the same (nonzero winding), and eofill too.
       {"a counter-clockwise square",
        Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
+       Square},
+      {"a counter-clockwise square by eofill",
+       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "eofill"}),
        Square},
       {"a counter-clockwise ring with a clockwise hole",
        big + Lines({"0 0 moveto", "300 0 lineto", "300 300 lineto", "0 300 lineto", "100 100 moveto",
@@ -324,14 +327,22 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
       EXPECT_TRUE(run.Out == expected.Out) << c.name << " at " << height;
     }
   }
-  // The sign is the glyph's: a counter-clockwise square beside a larger
-  // clockwise one stays white, as in inktrace's own files.
-  const auto lone = Render({"-q", "4"}, Lines({"%%BoundingBox: 0 0 400 100", "0 0 moveto",
-                                               "0 100 lineto", "200 100 lineto", "200 0 lineto",
-                                               "300 0 moveto", "400 0 lineto", "400 100 lineto",
-                                               "300 100 lineto", "fill"}));
-  ASSERT_EQ(lone.Status, 0) << lone.Err;
-  EXPECT_EQ(lone.Out.substr(lone.Out.size() - 2), std::string(2, static_cast<char>(255)));
+}
+
+// Filled as PostScript's fill fills: by the nonzero winding rule, whatever
+// the directions. A large counter-clockwise square and a small clockwise one
+// beside it are both black, however the outlines that come first run.
+TEST(Inkrender, FillsByTheNonzeroWindingRule) {
+  const std::string large_ccw = Lines({"0 0 moveto", "200 0 lineto", "200 100 lineto", "0 100 lineto"});
+  const std::string small_cw = Lines({"300 0 moveto", "300 100 lineto", "400 100 lineto", "400 0 lineto"});
+  // At staff height 4 the frame is 5 x 2 pixels, each square's edges on
+  // pixel centres: a column and a row half covered around every square.
+  const std::string both = "P5 5 2 255\n\xbf\x7f\xbf\xbf\xbf\xbf\x7f\xbf\xbf\xbf";
+  for (const std::string& paths : {large_ccw + small_cw, small_cw + large_ccw}) {
+    const auto run = Render({"-q", "4"}, "%%BoundingBox: 0 0 400 100\n" + paths + "fill\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, both) << paths;
+  }
 }
 
 constexpr bool Sanitized = sanitizers::Any;

@@ -66,12 +66,27 @@ TEST(Render_Glyphs, Coverage) {
   const Case cases[] = {
       {"unit square clockwise", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 1,
        {{191, 191}, {191, 191}}},
+      // As PostScript's fill: the winding number -1 is not 0.
       {"unit square counter-clockwise", {0, 0}, {1, 1}, {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, 4, 1,
-       {{255, 255}, {255, 255}}},
+       {{191, 191}, {191, 191}}},
       {"counter-clockwise hole in a clockwise square", {-0.5, -0.5}, {1.5, 0.5},
        {{{-0.5, 0.5}, {1.5, 0.5}, {1.5, -0.5}, {-0.5, -0.5}},
         {{0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}}},
        4, 1, {{255, 0}}},
+      {"clockwise hole in a counter-clockwise square", {-0.5, -0.5}, {1.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5}}},
+       4, 1, {{255, 0}}},
+      // Winding numbers -1, -2, -1 across.
+      {"overlapping counter-clockwise squares", {-0.5, -0.5}, {2.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{2.5, -0.5}, {2.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}}},
+       4, 1, {{0, 0, 0}}},
+      // Winding numbers -1, 0, 1 across: the middle is a hole.
+      {"a clockwise square overlapping a counter-clockwise one", {-0.5, -0.5}, {2.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{0.5, 0.5}, {2.5, 0.5}, {2.5, -0.5}, {0.5, -0.5}}},
+       4, 1, {{0, 255, 0}}},
       {"twice as wide", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 2,
        {{191, 127, 191}, {191, 127, 191}}},
       // Black from X = 0.5 to 1.0 on every sub-row: 127.5 goes up to 128.
@@ -460,7 +475,8 @@ TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
 namespace reference {
 
 // The sweep written the plain way: white shares summed per pixel, every pixel
-// visited on every sub-row. The renderer must agree with it exactly.
+// visited on every sub-row, black where the winding number is not 0. The
+// renderer must agree with it exactly.
 std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& paths, int w, int h,
                                      double x0, double y0, int a) {
   const int n = h * a;
@@ -521,11 +537,12 @@ std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& pat
     carry = 0;
     while (heaps::Length(rows[j]) > 0 && c <= w) {
       const heaps::Crossing e = heaps::Remove_First(rows[j]);
-      if (e.White_To_Black) {
-        if (++winding == 1) c = start_black(e.X, c);
-      } else {
-        if (winding == 1) c = end_black(e.X, c);
-        winding -= 1;
+      const int before = winding;
+      winding += e.White_To_Black ? 1 : -1;
+      if (before == 0) {
+        c = start_black(e.X, c);
+      } else if (winding == 0) {
+        c = end_black(e.X, c);
       }
     }
     heaps::Free(rows[j]);
