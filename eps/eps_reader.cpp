@@ -75,6 +75,15 @@ const Operator* Find(std::string_view name) {
   return nullptr;
 }
 
+// Whether WORD begins the name of an operator of the subset, as a word cut
+// off at the end of the input may.
+bool Begins_An_Operator(std::string_view word) {
+  for (const Operator& op : Operators) {
+    if (op.Name.substr(0, word.size()) == word) return true;
+  }
+  return false;
+}
+
 // A box that points are added to, empty at first.
 struct Growing_Box {
   bool Empty = true;
@@ -103,9 +112,18 @@ public:
   std::int32_t First_Number_Line = 0;
   std::int32_t First_Number_Column = 0;
 
+  // After a paint, more numbers than any operator takes: where the first
+  // of them is, for the error an operator of the subset then raises.
+  bool Too_Many = false;
+  std::int32_t Too_Many_Line = 0;
+  std::int32_t Too_Many_Column = 0;
+
   void Apply(const Operator& op, std::int32_t column);
   // Whether an input that ends here is cut: some path has begun.
   bool Path_Begun() const { return path_begun_; }
+  // Whether some fill block has been painted: from then on a word outside
+  // the subset ends the glyph.
+  bool Painted() const { return painted_; }
   // The end of the input where a path or an operation is unfinished.
   [[noreturn]] void Cut_Off() const;
   [[noreturn]] void Fail(std::int32_t column, const std::string& message);
@@ -206,6 +224,7 @@ private:
     block_segments_ = outline_.Segments.size();
     block_paths_ = outline_.Paths.size();
     have_current_ = false;
+    painted_ = true;
   }
 
   parsers::Parser p_;
@@ -215,6 +234,7 @@ private:
   bool open_ = false;
   bool have_current_ = false;
   bool path_begun_ = false;
+  bool painted_ = false;
   bool have_box_ = false;
   // The frame so far (the bounding box and the painted points; (0, 0)-(0, 0)
   // when it stays empty), and the box of the points not yet painted.
@@ -299,9 +319,11 @@ Fused_Multiply_Add_Clones std::size_t Scan_Words(const char* line, std::size_t s
   return count;
 }
 
-// One line of path operators. Numbers may be given on the lines before
+// One line of path operators; true where a word outside the subset after a
+// paint ends the glyph (the page's end, "showpage", "end", "restore", as the
+// files of other tools have it). Numbers may be given on the lines before
 // their operator.
-void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
+bool Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
   const std::string& line = p->Line;
   constexpr std::size_t Batch = 16;
   Word words[Batch];
@@ -317,11 +339,22 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
       const bool cut = !p->Line_Ended && w.End == line.size() && r.Path_Begun();
       if (w.What == Word::Bad_Number) {
         if (cut) r.Cut_Off();
+        if (r.Painted()) return true;
         r.Fail(column, "malformed number \"" + Shown(word) + "\"");
       }
       if (w.What == Word::Number) {
         if (!std::isfinite(w.Value)) r.Fail(column, "number out of range");
-        if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
+        if (r.Count == 6) {
+          // After a paint they may be the numbers of an operator outside
+          // the subset, which ends the glyph.
+          if (!r.Painted()) r.Fail(column, "too many numbers before an operator");
+          if (!r.Too_Many) {
+            r.Too_Many = true;
+            r.Too_Many_Line = p->Line_Number;
+            r.Too_Many_Column = column;
+          }
+          continue;
+        }
         if (r.Count == 0) {
           r.First_Number_Line = p->Line_Number;
           r.First_Number_Column = column;
@@ -331,8 +364,13 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
       }
       const Operator* op = Find(word);
       if (op == nullptr) {
-        if (cut) r.Cut_Off();
+        if (cut && (!r.Painted() || Begins_An_Operator(word))) r.Cut_Off();
+        if (r.Painted()) return true;
         r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
+      }
+      if (r.Too_Many) {
+        p->Line_Number = r.Too_Many_Line;
+        r.Fail(r.Too_Many_Column, "too many numbers before an operator");
       }
       if (r.Count != op->Operands) {
         r.Fail(column, std::string(op->Name) + " needs " +
@@ -345,6 +383,7 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
     }
     if (n < Batch) break;
   }
+  return false;
 }
 
 Packed_Outline Outline_Reader::Read() {
@@ -356,12 +395,21 @@ Packed_Outline Outline_Reader::Read() {
     if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
     more = parsers::Next_Line(p_);
   }
-  for (; more; more = parsers::Next_Line(p_)) Read_Path_Line(*this, p_);
-  // A cut file must not pass for a glyph with fewer paths.
-  if (Pending() || (Count != 0 && path_begun_)) Cut_Off();
-  if (Count != 0) {
-    p_->Line_Number = First_Number_Line;
-    Fail(First_Number_Column, "numbers without an operator");
+  bool ended = false;
+  while (more && !ended) {
+    ended = Read_Path_Line(*this, p_);
+    if (!ended) more = parsers::Next_Line(p_);
+  }
+  if (ended) {
+    // What was not painted by then never will be.
+    Discard();
+  } else {
+    // A cut file must not pass for a glyph with fewer paths.
+    if (Pending() || (Count != 0 && path_begun_)) Cut_Off();
+    if (Count != 0) {
+      p_->Line_Number = First_Number_Line;
+      Fail(First_Number_Column, "numbers without an operator");
+    }
   }
   outline_.Frame = {frame_.Low, frame_.High};
   return std::move(outline_);

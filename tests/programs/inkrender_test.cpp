@@ -275,6 +275,13 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
        "gsave newpath\n\t0 0 moveto\n\t 0 100 lineto\n\t 100 100 lineto\n\t 100 0 lineto\n"
        "\tclosepath\nfill grestore\n%%EOF\n",
        Square},
+      // Most EPS files end their page; what follows the painted glyph ends
+      // it. Before the first fill these words are errors.
+      {"the page's end after the fill",
+       Square + Lines({"showpage", "%%Trailer", "%%EOF"}), Square},
+      {"a trailer after the fill",
+       Square + Lines({"end", "restore", "cleartomark", "countdictstack exch sub { end } repeat"}),
+       Square},
       {"relative operators",
        Header + Lines({"50 50 moveto", "-50 -50 rmoveto", "0 100 rlineto", "100 0 rlineto",
                        "0 -100 rlineto", "closepath", "fill"}),
