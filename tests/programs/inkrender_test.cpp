@@ -429,6 +429,21 @@ TEST(Both_Programs, HelpAndVersionThatCannotBeWrittenAreErrors) {
   }
 }
 
+// A picture of 51 x 2000000001 pixels, a hundred gigabytes: the rendering
+// stops at the first write that fails, within its first bands, where going on
+// would take minutes.
+TEST(Inkrender, AFailedWriteStopsTheRendering) {
+  const std::string tall = "%%BoundingBox: 0 0 .00001 400\n0 0 moveto .00001 0 lineto 0 400 lineto fill\n";
+  for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+    const auto run = Run_Program("/usr/bin/timeout", {"15", INKRENDER_PATH, jobs, "-q", "2000000000"},
+                                 tall, "/dev/full");
+    EXPECT_EQ(run.Status, 1) << jobs;
+    EXPECT_EQ(run.Err, "%%BoundingBox: 0 0 .00001 400\ninkrender: Error writing standard output.\n")
+        << jobs;
+    EXPECT_LT(run.Cpu_Seconds, 2.0) << jobs;
+  }
+}
+
 TEST(Inkrender, AStaffHeightOfZeroOrNotFiniteIsRefusedBeforeReading) {
   const std::string refused = "inkrender: Staff height must be a non-zero number.\n";
   const std::vector<std::vector<std::string>> cases = {
