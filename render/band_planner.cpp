@@ -14,6 +14,8 @@ Band_Planner::Band_Planner(const sweeps::Drawing& d, std::vector<edges::Edge_Lis
     return d.Spans[a].Last > d.Spans[b].Last;
   });
   next_top_ = d.Shape.N / d.Shape.A;
+  const std::int64_t most_bands = std::max<std::int64_t>(1, split.Most_Bands);
+  least_rows_ = next_top_ / most_bands + (next_top_ % most_bands != 0 ? 1 : 0);
 }
 
 bool Band_Planner::Plan(sweeps::Band& band) {
@@ -34,6 +36,7 @@ bool Band_Planner::Plan(sweeps::Band& band) {
   std::int64_t rows = std::min(d_.Budget_Crossings / (a * density),
                                split_.Band_Bytes / std::max<std::int64_t>(1, d_.Shape.W));
   rows = std::clamp<std::int64_t>(rows, 1, std::max<std::int64_t>(1, split_.Most_Band_Rows));
+  rows = std::max(rows, least_rows_);
   const std::int64_t bottom = std::max<std::int64_t>(1, next_top_ - rows + 1);
   Take_Spans_To((bottom - 1) * a + 1);
   band.Top_Row = next_top_;

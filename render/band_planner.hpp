@@ -3,7 +3,8 @@
 //
 // Each band is sized anew from the crossings of its top sub-row, taken as
 // the band's density: as many rows as fit the working budget, within the
-// split's band bytes and rows, one at least. A span's edges are made (into
+// split's band bytes and rows, one at least, and enough that the picture
+// has no more than the split's Most_Bands. A span's edges are made (into
 // EDGES, indexed like the spans) when the first band that needs it is
 // planned, and released once the bands planned before the span was left
 // behind have been handed on, so that only the spans of the bands in flight
@@ -51,6 +52,8 @@ private:
   std::size_t next_ = 0;
   std::vector<std::size_t> active_;
   std::int64_t next_top_ = 0;
+  // The fewest rows a band may have, for the split's Most_Bands.
+  std::int64_t least_rows_ = 1;
   std::int64_t planned_ = 0;
   // Spans taken out of the active ones, with the number of bands planned
   // before that.

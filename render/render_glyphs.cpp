@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "render/edges.hpp"
 #include "render/heaps.hpp"
 #include "render/sweeps.hpp"
+#include "text/number_strings.hpp"
 
 namespace render_glyphs {
 
@@ -111,7 +113,7 @@ private:
 }  // namespace
 
 void Render_Rows(const Packed_Outline& o, const Picture_Layout& layout, std::int32_t oversampling,
-                 const Work_Split& split, const Row_Sink& sink) {
+                 const Work_Split& split, const Row_Sink& sink, std::int64_t crossing_limit) {
   picture_layouts::Check_Oversampling(oversampling);
   const edges::Geometry g = edges::Geometry_Of(layout, oversampling);
   const std::vector<Span> spans = All_Spans(o, g, split.Jobs);
@@ -126,8 +128,18 @@ void Render_Rows(const Packed_Outline& o, const Picture_Layout& layout, std::int
                      (o.Blocks.empty() || o.Blocks[0].Rule != packed_outlines::Fill_Rule::Even_Odd);
   const sweeps::Drawing d{o, g, spans, budget, edges, alone};
   // Threads pay only for pictures with work enough for them.
+  // At least this many crossings in all, held at the largest count.
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
   std::int64_t crossings = 0;
-  for (const Span& span : spans) crossings += span.Last - span.First + 1;
+  for (const Span& span : spans) {
+    const std::int64_t n = span.Last - span.First + 1;
+    crossings = crossings > most - n ? most : crossings + n;
+  }
+  if (crossings > crossing_limit) {
+    throw errors::Range_Error("outline of " + number_strings::Integer_Image(crossings) +
+                              " sub-row crossings or more (at most " +
+                              number_strings::Integer_Image(crossing_limit) + ")");
+  }
   const bool large = crossings >= split.Threaded_Crossings ||
                      g.W * std::int64_t{layout.Height} >= split.Threaded_Pixels;
   const int workers = large && layout.Height > 1 ? std::max(0, split.Jobs - 1) : 0;

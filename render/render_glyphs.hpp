@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "outline/glyphs.hpp"
@@ -49,10 +50,14 @@ using work_splits::Work_Split;
 using Row_Sink = std::function<bool(const std::uint8_t* rows, std::int64_t count)>;
 
 // The rows of outline O, rendered with LAYOUT (made from its frame) and
-// OVERSAMPLING, from the top row down, to SINK on the calling thread.
+// OVERSAMPLING, from the top row down, to SINK on the calling thread. An
+// outline whose edges cross the sub-rows more than CROSSING_LIMIT times in
+// all is refused (errors::Range_Error) before any row is made: a harness
+// that renders many inputs may bound the time each takes.
 void Render_Rows(const packed_outlines::Packed_Outline& o,
                  const picture_layouts::Picture_Layout& layout, std::int32_t oversampling,
-                 const Work_Split& split, const Row_Sink& sink);
+                 const Work_Split& split, const Row_Sink& sink,
+                 std::int64_t crossing_limit = std::numeric_limits<std::int64_t>::max());
 
 std::unique_ptr<glyph_images::Glyph_Image_Record> Render(glyphs::Glyph g, Real staff_height,
                                                          Real horizontal_factor,

@@ -48,7 +48,8 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
         }
         output.Write(rows, static_cast<std::size_t>(count) * width);
         return !output.Write_Failed();
-      });
+      },
+      parameters.Crossing_Limit);
 }
 
 }  // namespace render_pipeline

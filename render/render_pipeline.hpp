@@ -49,8 +49,10 @@ struct Parameters {
   // The horizontal scale over the vertical one.
   Real Horizontal_Factor = 1.0;
   std::int32_t Oversampling = Default_Oversampling;
-  // A harness that renders many inputs may refuse large pictures early.
+  // A harness that renders many inputs may refuse large pictures early, and
+  // outlines that cross the sub-rows many times (render_glyphs::Render_Rows).
   std::int64_t Pixel_Limit = std::numeric_limits<std::int64_t>::max();
+  std::int64_t Crossing_Limit = std::numeric_limits<std::int64_t>::max();
   // The threads and the bands; the bytes never depend on them.
   render_glyphs::Work_Split Split;
   std::function<void(Step)> Progress;

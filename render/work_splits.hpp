@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace work_splits {
 
@@ -24,6 +25,11 @@ struct Work_Split {
   // Picture bytes of a band, about; a band is at least one row.
   std::int64_t Band_Bytes = std::int64_t{1} << 17;
   std::int64_t Most_Band_Rows = 256;
+  // Bands to a picture at most: a band has at least Height / Most_Bands
+  // rows (rounded up), whatever the sizes above say, so that a harness that
+  // asks for bands of a row does not make a million of them for a tall
+  // picture, each with its hand-over between threads.
+  std::int64_t Most_Bands = std::numeric_limits<std::int64_t>::max();
   // Threads start only for pictures with at least this many crossings or
   // pixels.
   std::int64_t Threaded_Crossings = std::int64_t{1} << 16;

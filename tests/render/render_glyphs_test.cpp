@@ -389,6 +389,50 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
 
 // 65536 sub-rows per row and 32770 rows: sub-rows past 2^31, where an
 // outline near the top and one at the bottom meet each only its own rows.
+// A harness that asks for bands of a row gets no more than Most_Bands of
+// them, the same picture; one that bounds the crossings has an outline of
+// more refused before any row.
+TEST(Render_Glyphs, A_Harness_Bounds_The_Bands_And_The_Crossings) {
+  const Glyph bar = Polygon_Glyph({0, 0}, {0.5, 1000}, {{{0, 1000}, {0.5, 1000}, {0.5, 0}, {0, 0}}});
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(bar, 4, 1, 4);
+  const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(bar);
+  const auto whole = render_glyphs::Render(bar, 4, 1, 4);
+  for (const int jobs : {1, 3}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Most_Band_Rows = 1;
+    split.Most_Bands = 10;
+    split.Threaded_Crossings = 0;
+    std::vector<std::int64_t> bands;
+    std::string rows;
+    render_glyphs::Render_Rows(o, layout, 4, split, [&](const std::uint8_t* p, std::int64_t n) {
+      bands.push_back(n);
+      rows.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n * layout.Width));
+      return true;
+    });
+    // 1001 rows in bands of 101 at least.
+    EXPECT_EQ(bands, (std::vector<std::int64_t>{101, 101, 101, 101, 101, 101, 101, 101, 101, 92}));
+    std::string expected;
+    for (int r = whole->Height; r >= 1; --r) {
+      expected.append(reinterpret_cast<const char*>(whole->Row(r)), static_cast<std::size_t>(whole->Width));
+    }
+    EXPECT_TRUE(rows == expected) << jobs;
+  }
+  // The bar's two edges cross 4000 sub-rows each.
+  int calls = 0;
+  const auto count = [&](const std::uint8_t*, std::int64_t) { return ++calls > 0; };
+  render_glyphs::Render_Rows(o, layout, 4, {}, count, 8000);
+  EXPECT_GT(calls, 0);
+  calls = 0;
+  try {
+    render_glyphs::Render_Rows(o, layout, 4, {}, count, 7999);
+    ADD_FAILURE() << "no error";
+  } catch (const errors::Range_Error& e) {
+    EXPECT_EQ(e.Message(), "outline of 8000 sub-row crossings or more (at most 7999)");
+  }
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
   const double top = 32769;
   const Glyph g = Polygon_Glyph({0, 0}, {1, top},
