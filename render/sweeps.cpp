@@ -35,6 +35,10 @@ std::int64_t Past(Real x_minus_half, std::int64_t w) {
 
 }  // namespace
 
+// The steps of Make are inline, as they were when the sweep lived in an
+// anonymous namespace: used once each, here, so that the compiler folds
+// them into Make and the sweep as it did then.
+
 void Band_Maker::Make(Band& band) {
   band.Rows_Done = 0;
   band.Pixels.resize(static_cast<std::size_t>(band.Rows() * g_.W));
@@ -99,7 +103,7 @@ void Band_Maker::Make(Band& band) {
 
 // The strips of the band's sub-rows J_TOP down to J_BOTTOM that have
 // crossings: where each edge begins and ends, sorted, then counted down.
-void Band_Maker::Find_Strips(const Band& band, std::int64_t j_top, std::int64_t j_bottom) {
+inline void Band_Maker::Find_Strips(const Band& band, std::int64_t j_top, std::int64_t j_bottom) {
   changes_.clear();
   For_Each_Active_Edge(band, [&](const Edge& e) {
     const std::int64_t lo = std::max(e.First, j_bottom);
@@ -140,7 +144,7 @@ void Band_Maker::Find_Strips(const Band& band, std::int64_t j_top, std::int64_t 
 
 // The crossings of the sub-rows of the pass, each sub-row's in outline
 // order, as they would have gone into its heap.
-void Band_Maker::Collect(const Band& band) {
+inline void Band_Maker::Collect(const Band& band) {
   const std::int64_t slots = pass_.back().First_Slot + (pass_.back().Top - pass_.back().Bottom + 1);
   starts_.resize(static_cast<std::size_t>(slots));
   std::int64_t total = 0;
@@ -183,7 +187,7 @@ void Band_Maker::Collect(const Band& band) {
 }
 
 // Sweeps one sub-row, its COUNT crossings at ITEMS, from left to right.
-void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
+inline void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
   event_runs_.push_back(events_.size());
   for (std::int64_t i = 2; i <= count; ++i) heaps::Sift_Up(items, i);
   std::int64_t winding = 0;
@@ -239,7 +243,7 @@ void Band_Maker::Sweep(heaps::Crossing* items, std::int64_t count) {
 }
 
 // Pixel C ends at or before the current event: its white share is settled.
-void Band_Maker::Settle(std::int64_t c) {
+inline void Band_Maker::Settle(std::int64_t c) {
   const std::int32_t white = Nearest((1.0 - carry_) * 255.0);
   if (white < 0) {
     Fail("outline reaches left of its frame (column " + number_strings::Integer_Image(c) +
@@ -252,7 +256,7 @@ void Band_Maker::Settle(std::int64_t c) {
   carry_ = 0.0;
 }
 
-std::int64_t Band_Maker::Start_Black(Real x, std::int64_t c) {
+inline std::int64_t Band_Maker::Start_Black(Real x, std::int64_t c) {
   // For a whole c, c <= floor(x - 0.5) exactly when c <= x - 0.5.
   const Real last_white = x - 0.5;
   if (c <= g_.W && static_cast<Real>(c) <= last_white) {
@@ -265,7 +269,7 @@ std::int64_t Band_Maker::Start_Black(Real x, std::int64_t c) {
   return c;
 }
 
-std::int64_t Band_Maker::End_Black(Real x, std::int64_t c) {
+inline std::int64_t Band_Maker::End_Black(Real x, std::int64_t c) {
   if (x <= static_cast<Real>(c) + 0.5) {
     carry_ = (carry_ + x) - span_start_;
     return c;
@@ -291,7 +295,7 @@ std::int64_t Band_Maker::End_Black(Real x, std::int64_t c) {
 
 // The gray levels of one pixel row: the mean white share of its sub-rows,
 // truncated.
-void Band_Maker::Store_Row(std::uint8_t* row) {
+inline void Band_Maker::Store_Row(std::uint8_t* row) {
   const std::int32_t a = g_.A;
   const std::int32_t full = 255 * a;
   // White sums are never negative, so a shift divides them exactly as '/'.
@@ -326,7 +330,7 @@ void Band_Maker::Store_Row(std::uint8_t* row) {
 }
 
 // Merges the rising runs of events_ that the sub-rows left, pairwise.
-void Band_Maker::Merge_Events() {
+inline void Band_Maker::Merge_Events() {
   event_runs_.push_back(events_.size());
   const auto at = [this](std::size_t i) {
     return events_.begin() + static_cast<std::ptrdiff_t>(event_runs_[i]);
