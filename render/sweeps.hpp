@@ -36,7 +36,11 @@ namespace sweeps {
 
 using real_numbers::Real;
 
-struct Band {
+// Bands and band makers are kept side by side for the threads that write
+// them; each on lines of its own, so that no two threads write one line.
+inline constexpr std::size_t Line_Bytes = 128;
+
+struct alignas(Line_Bytes) Band {
   std::int64_t Top_Row = 0;
   std::int64_t Bottom_Row = 0;
   // The spans that reach into the band, in outline order.
@@ -62,7 +66,7 @@ struct Drawing {
   bool Blocks_Alone;
 };
 
-class Band_Maker {
+class alignas(Line_Bytes) Band_Maker {
 public:
   explicit Band_Maker(const Drawing& d) : d_(d), g_(d.Shape) {}
 
