@@ -22,16 +22,22 @@ thread_local long Allocations_Until_Failure = -1;
 
 }  // namespace
 
-// The whole test program allocates through these; only a thread that set
-// its count sees a failure.
+// The whole test program allocates through these (the aligned forms are
+// left as they are); only a thread that set its count sees a failure.
 void* operator new(std::size_t size) {
   if (Allocations_Until_Failure == 0) throw std::bad_alloc();
   if (Allocations_Until_Failure > 0) Allocations_Until_Failure -= 1;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (Allocations_Until_Failure == 0) return nullptr;
+  if (Allocations_Until_Failure > 0) Allocations_Until_Failure -= 1;
+  return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
