@@ -2,13 +2,13 @@
 //
 // The picture has the size and origin of its picture_layouts::Layout. Each
 // pixel row is sampled on Oversampling sub-rows; along a sub-row the black
-// stretches are measured exactly, and a pixel's gray level is the mean
-// white share of its sub-rows. A point is black where any fill block of the
-// outline paints it, as PostScript's fill and eofill do: where the block's
-// winding number (edges running up count +1, down -1) is not 0, or where it
-// is odd, as the block's rule says; a glyph is one block of the first kind. Cubic segments are drawn as polygons through points of
-// the curve that stay within 1/16 pixel of it. Paths without segments are
-// skipped.
+// stretches are measured exactly, and a pixel's gray level is the mean white
+// share of its sub-rows. A point is black where any fill block of the outline
+// paints it, as PostScript's fill and eofill do: where the block's winding
+// number (edges running up count +1, down -1) is not 0, or where it is odd, as
+// the block's rule says; a glyph is one block of the first kind. Cubic segments
+// are drawn as polygons through points of the curve that stay within 1/16 pixel
+// of it. Paths without segments are skipped.
 //
 // The steps are modules of their own: the edges crossing the sub-rows
 // (edges), the bands of rows from the top down (band_planner), the sweep of

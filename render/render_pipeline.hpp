@@ -1,21 +1,22 @@
 // render_pipeline: the steps of inkrender as one call.
 //
 // Render_EPS reads an EPS outline from a parser (eps_reader::Read_Outline: the
-// comment lines are echoed to standard error), scales it from glyph units
-// (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's
-// (picture_layouts::Units_Per_Staff_Height), renders it at the staff height in pixels and writes the
-// picture as PGM to the output stream, band by band as the rows are made.
-// Progress, when set, is called before each step. Nothing is written before
-// the whole input has been read and the picture's first band is made: the
-// header goes out with it. A failure before that leaves the output empty;
-// one while the rows are made (errors as render_glyphs::Render_Rows says)
-// leaves the header and the rows above the failing one, fewer than the
+// comment lines are echoed to standard error), scales it from glyph units (a
+// staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's
+// (picture_layouts::Units_Per_Staff_Height), renders it at the staff height in
+// pixels and writes the picture as PGM to the output stream, band by band as
+// the rows are made. Progress, when set, is called before each step. Nothing is
+// written before the whole input has been read and the picture's first band is
+// made: the header goes out with it. A failure before that leaves the output
+// empty; one while the rows are made (errors as render_glyphs::Render_Rows
+// says) leaves the header and the rows above the failing one, fewer than the
 // header promises. A failed write stops the rendering without an error; the
 // caller finds it in the stream.
 //
 // Errors: those of the reader, the rasterizer and the writer, uncaught; a
-// picture of more than Pixel_Limit pixels raises errors::Range_Error before
-// anything is rendered; a staff height that is 0 or not finite raises
+// picture of more than Pixel_Limit pixels, or an outline of more sub-row
+// crossings than Crossing_Limit, raises errors::Range_Error before anything
+// is rendered; a staff height that is 0 or not finite raises
 // errors::Range_Error (check it with Is_Valid_Staff_Height first).
 #pragma once
 

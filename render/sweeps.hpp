@@ -8,8 +8,8 @@
 // sweeps it from left to right, measuring the black stretches exactly: a
 // pixel's white share on a sub-row is rounded to 1/255, its gray level the
 // mean over its sub-rows, truncated. A point is black where any fill block
-// paints it, each by its rule: where its winding number is not 0, or odd. The rows do not depend on the band's size or
-// the passes.
+// paints it, each by its rule: where its winding number is not 0, or odd.
+// The rows do not depend on the band's size or the passes.
 //
 // Errors: errors::Range_Error when the outline reaches left of its frame
 // far enough to give a pixel more than its width of black on a sub-row;
