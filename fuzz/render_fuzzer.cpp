@@ -21,18 +21,33 @@ void Render(const std::string& input) {
   const parsers::Owned_Parser parser(parsers::Open_Stream(text));
   render_pipeline::Parameters parameters;
   parameters.Staff_Height = 40.0;
-  // Larger pictures are valid but only cost time (a column of four million
-  // pixels takes seconds when instrumented); the refusal of huge ones is the
-  // rasterizer's and still runs for every input.
-  parameters.Pixel_Limit = std::int64_t{1} << 20;
+  // Larger pictures and denser outlines are valid but only cost time: when
+  // instrumented, a crossing of a sub-row costs about a microsecond to sort
+  // and sweep, and threads that share the coverage counters take several
+  // times that. The refusal of huge pictures is the rasterizer's and still
+  // runs for every input.
+  std::int64_t pixels = std::int64_t{1} << 20;
+  std::int64_t crossings = std::int64_t{1} << 21;
   const std::size_t mode = input.size();
   if ((mode & 1) != 0) {
+    // Bands of a row, as many as a tall picture allows without a million
+    // hand-overs between the threads.
     parameters.Split.Jobs = 3;
     parameters.Split.Most_Band_Rows = 1;
+    parameters.Split.Most_Bands = 1024;
     parameters.Split.Threaded_Crossings = 0;
     parameters.Split.Threaded_Pixels = 0;
+    pixels /= 8;
+    crossings /= 8;
   }
-  if ((mode & 2) != 0) parameters.Split.Working_Budget = 0;
+  if ((mode & 2) != 0) {
+    // Passes of a sub-row, each with the cost of a pass.
+    parameters.Split.Working_Budget = 0;
+    pixels /= 4;
+    crossings /= 4;
+  }
+  parameters.Pixel_Limit = pixels;
+  parameters.Crossing_Limit = crossings;
   memory_streams::Memory_Stream pgm_file;
   render_pipeline::Render_EPS(parser.get(), pgm_file, parameters);
 }

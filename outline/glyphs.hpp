@@ -1,19 +1,14 @@
 // glyphs: a glyph is a frame and a list of closed paths.
 //
 // A Path is a list of segments; it is closed: its first segment starts at the
-// end point of its last one. A glyph also keeps the image it was last
-// rendered to (its render cache, kept by render_glyphs::Cached_Render).
-// Glyphs come from a storage pool and live until the process ends; a path
-// that is no longer needed can be given back whole with Release_Path.
+// end point of its last one. Glyphs come from a storage pool and live until
+// the process ends; a path that is no longer needed can be given back whole
+// with Release_Path.
 #pragma once
 
 #include "outline/lines.hpp"
 #include "outline/lists.hpp"
 #include "outline/vectors.hpp"
-
-namespace glyph_images {
-class Glyph_Image_Record;
-}
 
 namespace glyphs {
 
@@ -31,7 +26,6 @@ struct Glyph_Record {
   // A frame that was never set is (0, 0)-(0, 0).
   Box Frame{};
   Path_List Paths = nullptr;
-  glyph_images::Glyph_Image_Record* Cached_Image = nullptr;
 };
 
 using Glyph = Glyph_Record*;

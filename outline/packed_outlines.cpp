@@ -38,34 +38,6 @@ void End_Path(Packed_Outline& o) {
 
 void End_Block(Packed_Outline& o, Fill_Rule rule) { o.Blocks.push_back({o.Paths.size(), rule}); }
 
-namespace {
-
-Real Cross(Vector a, Vector b) { return a.X * b.Y - b.X * a.Y; }
-
-}  // namespace
-
-Real Clockwise_Area(const Packed_Outline& o, std::size_t first, std::size_t end) {
-  // Twice the area by the shoelace sum, counter-clockwise positive; a cubic
-  // adds the integral of x dy - y dx along it, in its control points.
-  Real twice = 0.0;
-  for (std::size_t path = first; path < end; ++path) {
-    const std::size_t from = path == 0 ? 0 : o.Paths[path - 1];
-    for (std::size_t i = from; i < o.Paths[path]; ++i) {
-      const std::uint64_t s = o.Segments[i];
-      const Vector* p = o.Points.data() + First_Point(s);
-      if (!Is_Cubic(s)) {
-        twice += Cross(p[-1], p[0]);
-        continue;
-      }
-      const Vector p0 = p[-1], p1 = p[0], p2 = p[1], p3 = p[2];
-      twice += (6.0 * Cross(p0, p1) + 3.0 * Cross(p0, p2) + Cross(p0, p3) + 3.0 * Cross(p1, p2) +
-                3.0 * Cross(p1, p3) + 6.0 * Cross(p2, p3)) /
-               10.0;
-    }
-  }
-  return -twice / 2.0;
-}
-
 void Scale(Packed_Outline& o, Real factor) {
   for (Vector& v : o.Points) v = v * factor;
   o.Frame = {o.Frame.Low * factor, o.Frame.High * factor};
@@ -92,7 +64,7 @@ Packed_Outline From_Glyph(glyphs::Glyph g) {
       End_Path(o);
     }
   }
-  End_Block(o, Fill_Rule::Positive_Winding);
+  End_Block(o, Fill_Rule::Nonzero_Winding);
   return o;
 }
 

@@ -28,11 +28,11 @@ namespace packed_outlines {
 using real_numbers::Real;
 using vectors::Vector;
 
+// The rules of PostScript's fill and eofill.
 enum class Fill_Rule : std::uint8_t {
-  // Black where the winding number is positive (edges running up count +1).
-  Positive_Winding,
-  // Black where it is negative: the same paths run the other way.
-  Negative_Winding,
+  // Black where the winding number is not 0 (edges running up count +1,
+  // down -1).
+  Nonzero_Winding,
   // Black where it is odd.
   Even_Odd,
 };
@@ -142,18 +142,12 @@ void Add_Cubic(Packed_Outline& o, Vector control_1, Vector control_2, Vector end
 void End_Path(Packed_Outline& o);
 void End_Block(Packed_Outline& o, Fill_Rule rule);
 
-// The area the paths FIRST .. END - 1 enclose, counted positive where they
-// run clockwise (y upwards, as the glyphs of inktrace run their outer
-// contours) and negative where they run the other way; exact for cubics up
-// to rounding.
-Real Clockwise_Area(const Packed_Outline& o, std::size_t first, std::size_t end);
-
 // Every point and the frame's corners multiplied by FACTOR, as
 // transforms::Scale does it to a glyph.
 void Scale(Packed_Outline& o, Real factor);
 
 // The glyph's frame and paths (those without segments left out), in one
-// block painted by positive winding. The glyph is not changed.
+// block painted by nonzero winding. The glyph is not changed.
 Packed_Outline From_Glyph(glyphs::Glyph g);
 // A new glyph with the outline's frame and paths; the blocks are not kept.
 glyphs::Glyph To_Glyph(const Packed_Outline& o);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "eps/eps.hpp"
+#include "eps/eps_reader.hpp"
 #include "front/errors.hpp"
 #include "outline/packed_outlines.hpp"
 #include "render/pgm.hpp"
@@ -23,11 +23,11 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
     if (parameters.Progress) parameters.Progress(step);
   };
   progress(Step::Reading);
-  packed_outlines::Packed_Outline outline = eps::Read_Outline(input);
+  packed_outlines::Packed_Outline outline = eps_reader::Read_Outline(input);
   packed_outlines::Scale(outline, Units_Factor);
   progress(Step::Rendering);
   // The frame's numbers were written to digits_strings::Image_Precision.
-  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(
       outline.Frame, parameters.Staff_Height, parameters.Horizontal_Factor,
       parameters.Oversampling, digits_strings::Image_Precision * Units_Factor);
   const std::int64_t pixels = std::int64_t{layout.Width} * layout.Height;
@@ -48,7 +48,8 @@ void Render_EPS(parsers::Parser input, pipes::Byte_Stream& output, const Paramet
         }
         output.Write(rows, static_cast<std::size_t>(count) * width);
         return !output.Write_Failed();
-      });
+      },
+      parameters.Crossing_Limit);
 }
 
 }  // namespace render_pipeline

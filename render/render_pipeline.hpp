@@ -1,21 +1,22 @@
 // render_pipeline: the steps of inkrender as one call.
 //
-// Render_EPS reads an EPS outline from a parser (eps::Read_Outline: the
-// comment lines are echoed to standard error), scales it from glyph units
-// (a staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's (4
-// per staff height), renders it at the staff height in pixels and writes the
-// picture as PGM to the output stream, band by band as the rows are made.
-// Progress, when set, is called before each step. Nothing is written before
-// the whole input has been read and the picture's first band is made: the
-// header goes out with it. A failure before that leaves the output empty;
-// one while the rows are made (errors as render_glyphs::Render_Rows says)
-// leaves the header and the rows above the failing one, fewer than the
+// Render_EPS reads an EPS outline from a parser (eps_reader::Read_Outline: the
+// comment lines are echoed to standard error), scales it from glyph units (a
+// staff height is glyphs::Units_Per_Staff_Height) to the rasterizer's
+// (picture_layouts::Units_Per_Staff_Height), renders it at the staff height in
+// pixels and writes the picture as PGM to the output stream, band by band as
+// the rows are made. Progress, when set, is called before each step. Nothing is
+// written before the whole input has been read and the picture's first band is
+// made: the header goes out with it. A failure before that leaves the output
+// empty; one while the rows are made (errors as render_glyphs::Render_Rows
+// says) leaves the header and the rows above the failing one, fewer than the
 // header promises. A failed write stops the rendering without an error; the
 // caller finds it in the stream.
 //
 // Errors: those of the reader, the rasterizer and the writer, uncaught; a
-// picture of more than Pixel_Limit pixels raises errors::Range_Error before
-// anything is rendered; a staff height that is 0 or not finite raises
+// picture of more than Pixel_Limit pixels, or an outline of more sub-row
+// crossings than Crossing_Limit, raises errors::Range_Error before anything
+// is rendered; a staff height that is 0 or not finite raises
 // errors::Range_Error (check it with Is_Valid_Staff_Height first).
 #pragma once
 
@@ -24,6 +25,7 @@
 #include <limits>
 
 #include "outline/glyphs.hpp"
+#include "render/picture_layouts.hpp"
 #include "render/render_glyphs.hpp"
 #include "text/parsers.hpp"
 #include "text/pipes.hpp"
@@ -32,8 +34,11 @@ namespace render_pipeline {
 
 using real_numbers::Real;
 
-// Glyph units to rasterizer units, which draw a staff height in 4.
-inline constexpr Real Units_Factor = 4.0 / glyphs::Units_Per_Staff_Height;
+// Glyph units to rasterizer units. Each point is scaled by it first and by
+// the layout's pixels per unit then: the product of the two factors would
+// round differently, and the pictures would change.
+inline constexpr Real Units_Factor =
+    picture_layouts::Units_Per_Staff_Height / glyphs::Units_Per_Staff_Height;
 // Sub-rows per pixel row.
 inline constexpr std::int32_t Default_Oversampling = 4;
 
@@ -45,8 +50,10 @@ struct Parameters {
   // The horizontal scale over the vertical one.
   Real Horizontal_Factor = 1.0;
   std::int32_t Oversampling = Default_Oversampling;
-  // A harness that renders many inputs may refuse large pictures early.
+  // A harness that renders many inputs may refuse large pictures early, and
+  // outlines that cross the sub-rows many times (render_glyphs::Render_Rows).
   std::int64_t Pixel_Limit = std::numeric_limits<std::int64_t>::max();
+  std::int64_t Crossing_Limit = std::numeric_limits<std::int64_t>::max();
   // The threads and the bands; the bytes never depend on them.
   render_glyphs::Work_Split Split;
   std::function<void(Step)> Progress;

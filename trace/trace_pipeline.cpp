@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_writer.hpp"
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
 #include "outline/transforms.hpp"
@@ -116,7 +116,7 @@ public:
     const Path outline = r.Outline;
     try {
       transforms::Translate_And_Scale(outline, offset_, factor_);
-      eps::Append_Path_Text(outline, f.Text, p_.Debug);
+      eps_writer::Append_Path_Text(outline, f.Text, p_.Debug);
       if (!area_seen_.load(std::memory_order_relaxed) && Spans_Area(outline)) {
         area_seen_.store(true, std::memory_order_relaxed);
       }
@@ -163,7 +163,7 @@ public:
       throw errors::Range_Error(
           "staff height too large for the bitmap: no area is left at five decimals");
     }
-    eps::Write_Trailer(output_, p_.Debug);
+    eps_writer::Write_Trailer(output_, p_.Debug);
     Check_Output();
   }
 
@@ -186,7 +186,7 @@ private:
       std::ostringstream header;
       // The lack of memory is raised, not kept in the stream's state.
       header.exceptions(std::ios::badbit);
-      eps::Write_Header(frame_, header, p_.Debug);
+      eps_writer::Write_Header(frame_, header, p_.Debug);
       const std::string whole = header.str();
       output_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
       written_ += whole.size();

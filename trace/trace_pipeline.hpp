@@ -7,7 +7,7 @@
 // glyphs::Units_Per_Staff_Height units, written and released. The EPS
 // header goes out just before the first path, the closing lines after the
 // last; a bitmap without black pixels writes nothing. The text is that of
-// the whole glyph written at once by eps::Write_Glyph.
+// the whole glyph written at once by eps_writer::Write_Glyph.
 //
 // Threads: with Jobs above 1, a bitmap of at least Strip_Pixels is traced
 // in strips of rows side by side (strips::Trace), the paths that close in a

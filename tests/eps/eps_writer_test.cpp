@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_writer.hpp"
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
 #include "outline/transforms.hpp"
@@ -32,7 +32,7 @@ Glyph Frame_Glyph(double x1, double y1, double x2, double y2) {
 
 std::string Written(Glyph g, bool debug) {
   std::ostringstream out;
-  eps::Write_Glyph(g, out, debug);
+  eps_writer::Write_Glyph(g, out, debug);
   return out.str();
 }
 
@@ -120,7 +120,7 @@ TEST(EPS_Writer, Writing_Leaves_The_Outline_Alone) {
 
 TEST(EPS_Writer, A_Path_Without_Segments_Is_Refused) {
   std::ostringstream out;
-  EXPECT_THROW(eps::Write_Path(Path{nullptr}, out, false), errors::Index_Error);
+  EXPECT_THROW(eps_writer::Write_Path(Path{nullptr}, out, false), errors::Index_Error);
 }
 
 TEST(EPS_Writer, Named_File) {
@@ -130,16 +130,16 @@ TEST(EPS_Writer, Named_File) {
     std::ofstream old(name);
     old << "a longer text that must be replaced entirely\n" << std::string(400, 'x');
   }
-  eps::Write_Glyph(g, name, false);
+  eps_writer::Write_Glyph(g, name, false);
   std::ifstream in(name, std::ios::binary);
   std::ostringstream back;
   back << in.rdbuf();
   EXPECT_EQ(back.str(), Written(g, false));
   std::remove(name.c_str());
 
-  EXPECT_THROW(eps::Write_Glyph(g, testing::TempDir() + "no-such-folder/x.eps", false),
+  EXPECT_THROW(eps_writer::Write_Glyph(g, testing::TempDir() + "no-such-folder/x.eps", false),
                errors::Name_Error);
-  EXPECT_THROW(eps::Write_Glyph(g, "/dev/full", false), errors::Device_Error);
+  EXPECT_THROW(eps_writer::Write_Glyph(g, "/dev/full", false), errors::Device_Error);
 }
 
 }  // namespace

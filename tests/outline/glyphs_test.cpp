@@ -57,7 +57,6 @@ struct Sample {
 TEST(Glyphs, New_Glyph_Is_Empty) {
   const Glyph g = glyphs::New_Glyph();
   EXPECT_EQ(lists::Length(glyphs::Paths(g)), 0);
-  EXPECT_EQ(g->Cached_Image, nullptr);
   Expect_Frame(g, {0, 0}, {0, 0});
   EXPECT_EQ(glyphs::Height(g), 0.0);
 }

@@ -1,10 +1,9 @@
-// The packed outline: built from a glyph and back, its signed area, scaled.
+// The packed outline: built from a glyph and back, scaled.
 #include "outline/packed_outlines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
@@ -13,33 +12,6 @@ namespace {
 
 using packed_outlines::Packed_Outline;
 using vectors::Vector;
-
-// A path of straights through POINTS, in that order.
-void Add_Polygon(Packed_Outline& o, const std::vector<Vector>& points) {
-  packed_outlines::Start_Path(o, points.back());
-  for (const Vector v : points) packed_outlines::Add_Straight(o, v);
-  packed_outlines::End_Path(o);
-}
-
-TEST(Packed_Outlines, Clockwise_Area) {
-  Packed_Outline o;
-  Add_Polygon(o, {{0, 10}, {10, 10}, {10, 0}, {0, 0}});  // clockwise, y up
-  Add_Polygon(o, {{2, 2}, {4, 2}, {4, 4}, {2, 4}});      // counter-clockwise
-  EXPECT_EQ(packed_outlines::Clockwise_Area(o, 0, 1), 100);
-  EXPECT_EQ(packed_outlines::Clockwise_Area(o, 1, 2), -4);
-  EXPECT_EQ(packed_outlines::Clockwise_Area(o, 0, 2), 96);
-  // A circle of four cubics, clockwise: the cubics' own area, not their
-  // chords' (a square of half of it).
-  const double r = 10, k = 0.5522847498 * r;
-  Packed_Outline circle;
-  packed_outlines::Start_Path(circle, {0, r});
-  packed_outlines::Add_Cubic(circle, {k, r}, {r, k}, {r, 0});
-  packed_outlines::Add_Cubic(circle, {r, -k}, {k, -r}, {0, -r});
-  packed_outlines::Add_Cubic(circle, {-k, -r}, {-r, -k}, {-r, 0});
-  packed_outlines::Add_Cubic(circle, {-r, k}, {-k, r}, {0, r});
-  packed_outlines::End_Path(circle);
-  EXPECT_NEAR(packed_outlines::Clockwise_Area(circle, 0, 1), std::numbers::pi * r * r, 0.1);
-}
 
 TEST(Packed_Outlines, A_Glyph_And_Back) {
   glyphs::Glyph g = glyphs::New_Glyph();

@@ -9,13 +9,16 @@
 // below 6 % on every shape here.
 //
 // And the other way: FontForge exports the traced glyphs as EPS of its own
-// form, which inkrender and Ghostscript must render alike.
+// form, which inkrender and Ghostscript must render alike; and random
+// outlines of every direction, overlapping and nested, filled and eofilled,
+// must be black and white where Ghostscript has them so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -249,6 +252,147 @@ TEST(Ghostscript, RendersFontForgesExportsAsInkrenderDoes) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+// A polygon of points in units, one unit a pixel at staff height 400.
+using Polygon = std::vector<std::pair<double, double>>;
+
+struct Fill_Block {
+  std::vector<Polygon> Contours;
+  bool Even_Odd;
+};
+
+// Rectangles and polygons of random directions, corners on a grid of 8
+// units in a frame of 64 x 64, so that contours overlap, nest and cross
+// themselves.
+std::vector<Fill_Block> Random_Outline(std::mt19937& random) {
+  const auto grid = [&] { return 8.0 * static_cast<double>(random() % 9); };
+  std::vector<Fill_Block> blocks(1 + random() % 3);
+  for (Fill_Block& block : blocks) {
+    block.Even_Odd = random() % 3 == 0;
+    block.Contours.resize(1 + random() % 4);
+    for (Polygon& contour : block.Contours) {
+      if (random() % 2 == 0) {
+        double x0 = grid(), y0 = grid(), x1 = grid(), y1 = grid();
+        if (x0 == x1) x1 = x0 == 64 ? 0 : 64;
+        if (y0 == y1) y1 = y0 == 64 ? 0 : 64;
+        contour = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+      } else {
+        const std::size_t corners = 3 + random() % 5;
+        for (std::size_t k = 0; k < corners; ++k) contour.push_back({grid(), grid()});
+      }
+    }
+  }
+  return blocks;
+}
+
+std::string Paths_Text(const std::vector<Fill_Block>& blocks) {
+  std::ostringstream text;
+  for (const Fill_Block& block : blocks) {
+    for (const Polygon& contour : block.Contours) {
+      for (std::size_t k = 0; k < contour.size(); ++k) {
+        text << contour[k].first << ' ' << contour[k].second << (k == 0 ? " moveto\n" : " lineto\n");
+      }
+      text << "closepath\n";
+    }
+    text << (block.Even_Odd ? "eofill\n" : "fill\n");
+  }
+  return text.str();
+}
+
+// The distance from (X, Y) to the nearest edge of the outline.
+double Distance_To_Edges(const std::vector<Fill_Block>& blocks, double x, double y) {
+  double nearest = 1e300;
+  for (const Fill_Block& block : blocks) {
+    for (const Polygon& contour : block.Contours) {
+      for (std::size_t k = 0; k < contour.size(); ++k) {
+        const auto [ax, ay] = contour[k];
+        const auto [bx, by] = contour[(k + 1) % contour.size()];
+        const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+        const double t = length == 0 ? 0 : std::clamp(((x - ax) * dx + (y - ay) * dy) / length, 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+      }
+    }
+  }
+  return nearest;
+}
+
+// The winding number of a block's contours about (X, Y).
+int Winding(const Fill_Block& block, double x, double y) {
+  int winding = 0;
+  for (const Polygon& contour : block.Contours) {
+    for (std::size_t k = 0; k < contour.size(); ++k) {
+      const auto [ax, ay] = contour[k];
+      const auto [bx, by] = contour[(k + 1) % contour.size()];
+      if ((ay <= y) == (by <= y)) continue;
+      if (ax + (y - ay) / (by - ay) * (bx - ax) < x) winding += by > ay ? 1 : -1;
+    }
+  }
+  return winding;
+}
+
+// 500 random outlines, each rendered by inkrender and, all as pages of one
+// PostScript file, by Ghostscript. Every pixel whose centre lies 1.5 pixels
+// or more from every edge is wholly inside or outside: both must have it
+// black, or white, alike.
+// Labels: tools
+TEST(Ghostscript, FillsAsInkrenderDoesByBothRules) {
+  REQUIRE_TOOL("gs", "ghostscript");
+  constexpr int files = 500;
+  std::mt19937 random(2024);
+  std::vector<std::vector<Fill_Block>> outlines;
+  std::string pages;
+  for (int i = 0; i < files; ++i) {
+    outlines.push_back(Random_Outline(random));
+    // Pixel k of inkrender's 65 x 65 picture is centred on x = k (from 0):
+    // Ghostscript's pixels are centred there half a unit on.
+    pages += "0.5 0.5 translate\n" + Paths_Text(outlines.back()) + "showpage\n";
+  }
+  const auto theirs = Run_Program("/usr/bin/env", {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER",
+                                                   "-sDEVICE=pgmraw", "-g65x65", "-r72",
+                                                   "-sOutputFile=-", "-"},
+                                  pages);
+  ASSERT_EQ(theirs.Status, 0) << theirs.Err;
+  // Each page is a PGM of its own, one after the other, all with the
+  // header of the first (which holds a comment).
+  const std::size_t header_end = theirs.Out.find("\n65 65\n255\n");
+  ASSERT_NE(header_end, std::string::npos);
+  const std::string header = theirs.Out.substr(0, header_end + 11);
+  const std::size_t page_size = header.size() + 65 * 65;
+  ASSERT_EQ(theirs.Out.size(), files * page_size);
+  int differing_files = 0, compared = 0, unusual = 0;
+  for (int i = 0; i < files; ++i) {
+    SCOPED_TRACE("random outline " + std::to_string(i));
+    const std::vector<Fill_Block>& blocks = outlines[i];
+    const std::string eps = "%%BoundingBox: 0 0 64 64\n" + Paths_Text(blocks);
+    const auto ours = Run_Program(INKRENDER_PATH, {"-q", "400"}, eps);
+    ASSERT_EQ(ours.Status, 0) << ours.Err;
+    const Picture mine = netpbm_pictures::Read(ours.Out);
+    ASSERT_EQ(theirs.Out.compare(i * page_size, header.size(), header), 0);
+    const Picture gs = netpbm_pictures::Read(theirs.Out.substr(i * page_size, page_size));
+    ASSERT_EQ(mine.Width, 65);
+    ASSERT_EQ(mine.Height, 65);
+    int differ = 0;
+    for (int r = 0; r < 65; ++r) {
+      for (int c = 0; c < 65; ++c) {
+        const double x = c, y = 64 - r;
+        if (Distance_To_Edges(blocks, x, y) < 1.5) continue;
+        compared += 1;
+        for (const Fill_Block& block : blocks) {
+          const int w = Winding(block, x, y);
+          if (w < 0 || w > 1) unusual += 1;
+        }
+        if (mine.Black(c, r) != gs.Black(c, r)) differ += 1;
+      }
+    }
+    EXPECT_EQ(differ, 0) << eps;
+    differing_files += differ != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(differing_files, 0);
+  // Most of the picture is compared, and much of it has winding numbers
+  // other than 0 and 1, where the rules part.
+  EXPECT_GT(compared, files * 65 * 65 / 2);
+  EXPECT_GT(unusual, compared / 10);
 }
 
 }  // namespace

@@ -276,6 +276,13 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
        "gsave newpath\n\t0 0 moveto\n\t 0 100 lineto\n\t 100 100 lineto\n\t 100 0 lineto\n"
        "\tclosepath\nfill grestore\n%%EOF\n",
        Square},
+      // Most EPS files end their page; what follows the painted glyph ends
+      // it. Before the first fill these words are errors.
+      {"the page's end after the fill",
+       Square + Lines({"showpage", "%%Trailer", "%%EOF"}), Square},
+      {"a trailer after the fill",
+       Square + Lines({"end", "restore", "cleartomark", "countdictstack exch sub { end } repeat"}),
+       Square},
       {"relative operators",
        Header + Lines({"50 50 moveto", "-50 -50 rmoveto", "0 100 rlineto", "100 0 rlineto",
                        "0 -100 rlineto", "closepath", "fill"}),
@@ -306,10 +313,13 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
        Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto", "100 0 lineto", "fill",
                        "0 0 moveto", "100 0 lineto", "100 -100 lineto", "0 -100 lineto", "fill"}),
        two_written},
-      // Other tools run their outer contours the other way; a glyph whose
-      // area is negative is painted with the opposite sign.
+      // Other tools run their outer contours the other way; PostScript fills
+      // them all the same (nonzero winding), and eofill too.
       {"a counter-clockwise square",
        Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "fill"}),
+       Square},
+      {"a counter-clockwise square by eofill",
+       Header + Lines({"0 0 moveto", "100 0 lineto", "100 100 lineto", "0 100 lineto", "eofill"}),
        Square},
       {"a counter-clockwise ring with a clockwise hole",
        big + Lines({"0 0 moveto", "300 0 lineto", "300 300 lineto", "0 300 lineto", "100 100 moveto",
@@ -325,14 +335,22 @@ TEST(Inkrender, ReadsThePathSubsetOfFontTools) {
       EXPECT_TRUE(run.Out == expected.Out) << c.name << " at " << height;
     }
   }
-  // The sign is the glyph's: a counter-clockwise square beside a larger
-  // clockwise one stays white, as in inktrace's own files.
-  const auto lone = Render({"-q", "4"}, Lines({"%%BoundingBox: 0 0 400 100", "0 0 moveto",
-                                               "0 100 lineto", "200 100 lineto", "200 0 lineto",
-                                               "300 0 moveto", "400 0 lineto", "400 100 lineto",
-                                               "300 100 lineto", "fill"}));
-  ASSERT_EQ(lone.Status, 0) << lone.Err;
-  EXPECT_EQ(lone.Out.substr(lone.Out.size() - 2), std::string(2, static_cast<char>(255)));
+}
+
+// Filled as PostScript's fill fills: by the nonzero winding rule, whatever
+// the directions. A large counter-clockwise square and a small clockwise one
+// beside it are both black, however the outlines that come first run.
+TEST(Inkrender, FillsByTheNonzeroWindingRule) {
+  const std::string large_ccw = Lines({"0 0 moveto", "200 0 lineto", "200 100 lineto", "0 100 lineto"});
+  const std::string small_cw = Lines({"300 0 moveto", "300 100 lineto", "400 100 lineto", "400 0 lineto"});
+  // At staff height 4 the frame is 5 x 2 pixels, each square's edges on
+  // pixel centres: a column and a row half covered around every square.
+  const std::string both = "P5 5 2 255\n\xbf\x7f\xbf\xbf\xbf\xbf\x7f\xbf\xbf\xbf";
+  for (const std::string& paths : {large_ccw + small_cw, small_cw + large_ccw}) {
+    const auto run = Render({"-q", "4"}, "%%BoundingBox: 0 0 400 100\n" + paths + "fill\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, both) << paths;
+  }
 }
 
 constexpr bool Sanitized = sanitizers::Any;
@@ -409,6 +427,21 @@ TEST(Both_Programs, HelpAndVersionThatCannotBeWrittenAreErrors) {
       Expect_Refused(Run_Program(program, {option}, "", "/dev/full"), err, "to /dev/full");
       Expect_Refused(Redirected(program, {option}, ">&-"), err, "to a closed output");
     }
+  }
+}
+
+// A picture of 51 x 2000000001 pixels, a hundred gigabytes: the rendering
+// stops at the first write that fails, within its first bands, where going on
+// would take minutes.
+TEST(Inkrender, AFailedWriteStopsTheRendering) {
+  const std::string tall = "%%BoundingBox: 0 0 .00001 400\n0 0 moveto .00001 0 lineto 0 400 lineto fill\n";
+  for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+    const auto run = Run_Program("/usr/bin/timeout", {"15", INKRENDER_PATH, jobs, "-q", "2000000000"},
+                                 tall, "/dev/full");
+    EXPECT_EQ(run.Status, 1) << jobs;
+    EXPECT_EQ(run.Err, "%%BoundingBox: 0 0 .00001 400\ninkrender: Error writing standard output.\n")
+        << jobs;
+    EXPECT_LT(run.Cpu_Seconds, 2.0) << jobs;
   }
 }
 

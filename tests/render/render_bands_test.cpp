@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_reader.hpp"
 #include "front/errors.hpp"
 #include "outline/cubics.hpp"
 #include "outline/straights.hpp"
@@ -37,14 +37,15 @@
 #include "text/number_strings.hpp"
 #include "text/parsers.hpp"
 
-// The rasterizer before the bands from the top, kept as it was: the whole
-// picture at once, its sub-rows collected from the bottom up in bands whose
-// heaps fit a budget, each band by one more walk over the outline.
+// The rasterizer before the bands from the top, kept as it was but for the
+// fill rule (nonzero winding, as PostScript's fill): the whole picture at
+// once, its sub-rows collected from the bottom up in bands whose heaps fit a
+// budget, each band by one more walk over the outline.
 namespace whole_picture {
 
 using glyph_images::Glyph_Image_Record;
 using real_numbers::Real;
-using render_glyphs::Picture_Layout;
+using picture_layouts::Picture_Layout;
 using vectors::Vector;
 
 [[noreturn]] void Fail(const std::string& message) { throw errors::Range_Error(message); }
@@ -399,13 +400,14 @@ void Renderer::Accumulate_Rows(glyph_images::Glyph_Image_Record& image) {
     carry_ = 0.0;
     while (heaps::Length(heap) > 0) {
       const heaps::Crossing e = heaps::Remove_First(heap);
-      if (e.White_To_Black) {
-        // A heap holds at most 2^30 crossings, so the winding cannot overflow.
-        winding += 1;
-        if (winding == 1) c = Start_Black(e.X, c);
-      } else {
-        if (winding == 1) c = End_Black(e.X, c);
-        winding -= 1;
+      // Black where the winding number is not 0. A heap holds at most 2^30
+      // crossings, so the winding cannot overflow.
+      const std::int32_t before = winding;
+      winding += e.White_To_Black ? 1 : -1;
+      if (before == 0) {
+        c = Start_Black(e.X, c);
+      } else if (winding == 0) {
+        c = End_Black(e.X, c);
       }
       if (c > w_) break;
     }
@@ -421,7 +423,7 @@ void Renderer::Accumulate_Rows(glyph_images::Glyph_Image_Record& image) {
 std::string Render(glyphs::Glyph g, Real staff_height, std::int32_t oversampling = 4,
                    std::int64_t budget = std::int64_t{1} << 28) {
   const Picture_Layout layout =
-      render_glyphs::Layout(glyphs::Frame(g), staff_height, 1.0, oversampling,
+      picture_layouts::Layout(glyphs::Frame(g), staff_height, 1.0, oversampling,
                             digits_strings::Image_Precision * render_pipeline::Units_Factor);
   glyph_images::Glyph_Image_Record image(layout.Width, layout.Height);
   Renderer renderer(layout, oversampling, budget);
@@ -507,7 +509,7 @@ std::string Reference(const std::string& eps, Real staff_height) {
   const Quiet_Error quiet;
   memory_streams::Memory_Stream input(eps);
   const parsers::Owned_Parser parser(parsers::Open_Stream(input));
-  const glyphs::Glyph g = eps::Read_Glyph(parser.get());
+  const glyphs::Glyph g = eps_reader::Read_Glyph(parser.get());
   transforms::Scale(g, render_pipeline::Units_Factor);
   return whole_picture::Render(g, staff_height);
 }
@@ -550,18 +552,18 @@ std::int64_t Rows_Of(const std::string& pgm) {
   return height;
 }
 
-// Whether EPS is one fill block painted by positive winding, all the
-// renderer before fill blocks and the sign of the area knew.
-bool One_Positive_Block(const std::string& eps) {
+// Whether EPS is one fill block painted by nonzero winding, all the
+// renderer before fill blocks knew.
+bool One_Nonzero_Block(const std::string& eps) {
   const Quiet_Error quiet;
   memory_streams::Memory_Stream input(eps);
   const parsers::Owned_Parser parser(parsers::Open_Stream(input));
-  const packed_outlines::Packed_Outline o = eps::Read_Outline(parser.get());
-  return o.Blocks.size() == 1 && o.Blocks[0].Rule == packed_outlines::Fill_Rule::Positive_Winding;
+  const packed_outlines::Packed_Outline o = eps_reader::Read_Outline(parser.get());
+  return o.Blocks.size() == 1 && o.Blocks[0].Rule == packed_outlines::Fill_Rule::Nonzero_Winding;
 }
 
 void Expect_Same_Bytes(const std::string& name, const std::string& eps, Real staff_height) {
-  if (!One_Positive_Block(eps)) return;
+  if (!One_Nonzero_Block(eps)) return;
   const std::string expected = Reference(eps, staff_height);
   // Under the sanitizers a picture of millions of rows takes minutes.
   if (Sanitized && Rows_Of(expected) > 100000) return;

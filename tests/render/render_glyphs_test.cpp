@@ -1,5 +1,5 @@
 // The rasterizer: sizing from the frame, exact coverage along sub-rows, the
-// crossing rules at vertices, cut and failing outlines, curves, the cache.
+// crossing rules at vertices, cut and failing outlines, curves.
 #include "render/render_glyphs.hpp"
 
 #include <gtest/gtest.h>
@@ -66,12 +66,27 @@ TEST(Render_Glyphs, Coverage) {
   const Case cases[] = {
       {"unit square clockwise", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 1,
        {{191, 191}, {191, 191}}},
+      // As PostScript's fill: the winding number -1 is not 0.
       {"unit square counter-clockwise", {0, 0}, {1, 1}, {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}}, 4, 1,
-       {{255, 255}, {255, 255}}},
+       {{191, 191}, {191, 191}}},
       {"counter-clockwise hole in a clockwise square", {-0.5, -0.5}, {1.5, 0.5},
        {{{-0.5, 0.5}, {1.5, 0.5}, {1.5, -0.5}, {-0.5, -0.5}},
         {{0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}}},
        4, 1, {{255, 0}}},
+      {"clockwise hole in a counter-clockwise square", {-0.5, -0.5}, {1.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{-0.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}, {-0.5, -0.5}}},
+       4, 1, {{255, 0}}},
+      // Winding numbers -1, -2, -1 across.
+      {"overlapping counter-clockwise squares", {-0.5, -0.5}, {2.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{2.5, -0.5}, {2.5, 0.5}, {0.5, 0.5}, {0.5, -0.5}}},
+       4, 1, {{0, 0, 0}}},
+      // Winding numbers -1, 0, 1 across: the middle is a hole.
+      {"a clockwise square overlapping a counter-clockwise one", {-0.5, -0.5}, {2.5, 0.5},
+       {{{1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}, {-0.5, -0.5}},
+        {{0.5, 0.5}, {2.5, 0.5}, {2.5, -0.5}, {0.5, -0.5}}},
+       4, 1, {{0, 255, 0}}},
       {"twice as wide", {0, 0}, {1, 1}, {Unit_Square_Clockwise}, 4, 2,
        {{191, 127, 191}, {191, 127, 191}}},
       // Black from X = 0.5 to 1.0 on every sub-row: 127.5 goes up to 128.
@@ -132,8 +147,8 @@ TEST(Render_Glyphs, Sub_Rows_Per_Pixel_Row) {
 }
 
 TEST(Render_Glyphs, Origin_Pixel) {
-  const render_glyphs::Picture_Layout layout =
-      render_glyphs::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
+  const picture_layouts::Picture_Layout layout =
+      picture_layouts::Layout(Polygon_Glyph({-2, -1}, {1, 1}, {}), 4, 1, 4);
   EXPECT_EQ(layout.Origin_Column, 3);
   EXPECT_EQ(layout.Origin_Row, 2);
   EXPECT_EQ(layout.Width, 4);
@@ -164,8 +179,8 @@ TEST(Render_Glyphs, Frame_Edges_Near_Pixel_Edges) {
       {"no width, on a pixel edge", {{0.5, 0}, {0.5, 2}}, 0, 4, 1, 3},
   };
   for (const Case& c : cases) {
-    const render_glyphs::Picture_Layout layout =
-        render_glyphs::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
+    const picture_layouts::Picture_Layout layout =
+        picture_layouts::Layout(c.frame, 4, 1, c.oversampling, c.tolerance);
     EXPECT_EQ(layout.Width, c.width) << c.name;
     EXPECT_EQ(layout.Height, c.height) << c.name;
   }
@@ -372,6 +387,51 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
   }
 }
 
+// A harness that asks for bands of a row gets no more than Most_Bands of
+// them, the same picture; one that bounds the crossings has an outline of
+// more refused before any row.
+// Labels: threaded
+TEST(Render_Glyphs, A_Harness_Bounds_The_Bands_And_The_Crossings) {
+  const Glyph bar = Polygon_Glyph({0, 0}, {0.5, 1000}, {{{0, 1000}, {0.5, 1000}, {0.5, 0}, {0, 0}}});
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(bar, 4, 1, 4);
+  const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(bar);
+  const auto whole = render_glyphs::Render(bar, 4, 1, 4);
+  for (const int jobs : {1, 3}) {
+    render_glyphs::Work_Split split;
+    split.Jobs = jobs;
+    split.Most_Band_Rows = 1;
+    split.Most_Bands = 10;
+    split.Threaded_Crossings = 0;
+    std::vector<std::int64_t> bands;
+    std::string rows;
+    render_glyphs::Render_Rows(o, layout, 4, split, [&](const std::uint8_t* p, std::int64_t n) {
+      bands.push_back(n);
+      rows.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n * layout.Width));
+      return true;
+    });
+    // 1001 rows in bands of 101 at least.
+    EXPECT_EQ(bands, (std::vector<std::int64_t>{101, 101, 101, 101, 101, 101, 101, 101, 101, 92}));
+    std::string expected;
+    for (int r = whole->Height; r >= 1; --r) {
+      expected.append(reinterpret_cast<const char*>(whole->Row(r)), static_cast<std::size_t>(whole->Width));
+    }
+    EXPECT_TRUE(rows == expected) << jobs;
+  }
+  // The bar's two edges cross 4000 sub-rows each.
+  int calls = 0;
+  const auto count = [&](const std::uint8_t*, std::int64_t) { return ++calls > 0; };
+  render_glyphs::Render_Rows(o, layout, 4, {}, count, 8000);
+  EXPECT_GT(calls, 0);
+  calls = 0;
+  try {
+    render_glyphs::Render_Rows(o, layout, 4, {}, count, 7999);
+    ADD_FAILURE() << "no error";
+  } catch (const errors::Range_Error& e) {
+    EXPECT_EQ(e.Message(), "outline of 8000 sub-row crossings or more (at most 7999)");
+  }
+  EXPECT_EQ(calls, 0);
+}
+
 // 65536 sub-rows per row and 32770 rows: sub-rows past 2^31, where an
 // outline near the top and one at the bottom meet each only its own rows.
 // Labels: threaded
@@ -384,9 +444,9 @@ TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
     render_glyphs::Work_Split split;
     split.Jobs = jobs;
     split.Threaded_Crossings = 0;
-    const auto image = render_glyphs::Render(g, 4, 1, render_glyphs::Maximum_Oversampling, split);
+    const auto image = render_glyphs::Render(g, 4, 1, picture_layouts::Maximum_Oversampling, split);
     ASSERT_EQ(image->Height, 32770);
-    ASSERT_GT(std::int64_t{image->Height} * render_glyphs::Maximum_Oversampling,
+    ASSERT_GT(std::int64_t{image->Height} * picture_layouts::Maximum_Oversampling,
               std::int64_t{1} << 31);
     int wrong = 0;
     for (int r = 1; r <= image->Height; ++r) {
@@ -413,7 +473,7 @@ TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) 
         {0, 0}, {1, 100},
         {{{0, 100}, {1, 100}, {1, 99}, {0, 99}},
          {{-3, c.bottom + 1}, {1, c.bottom + 1}, {1, c.bottom}, {-3, c.bottom}}});
-    const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+    const picture_layouts::Picture_Layout layout = picture_layouts::Layout(g, 4, 1, 4);
     const packed_outlines::Packed_Outline o = packed_outlines::From_Glyph(g);
     std::vector<std::string> seen;
     for (const int jobs : {1, 2, 16}) {
@@ -445,7 +505,7 @@ TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) 
 // Labels: threaded
 TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
   const Glyph g = Polygon_Glyph({0, 0}, {1, 1000}, {{{0, 1000}, {1, 1000}, {1, 0}, {0, 0}}});
-  const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);
+  const picture_layouts::Picture_Layout layout = picture_layouts::Layout(g, 4, 1, 4);
   for (const int jobs : {1, 4}) {
     render_glyphs::Work_Split split;
     split.Jobs = jobs;
@@ -458,34 +518,13 @@ TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
   }
 }
 
-TEST(Render_Glyphs, Cache_Is_Keyed_By_All_Three_Parameters) {
-  const Glyph g = Polygon_Glyph({0, 0}, {1, 1}, {Unit_Square_Clockwise});
-  glyph_images::Glyph_Image_Record* first = render_glyphs::Cached_Render(g, 4, 1, 4);
-  EXPECT_EQ(g->Cached_Image, first);
-  EXPECT_EQ(render_glyphs::Cached_Render(g, 4, 1, 4), first);
-  struct Request {
-    double staff_height, factor;
-    int oversampling;
-  };
-  const Request others[] = {{8, 1, 4}, {4, 2, 4}, {4, 1, 2}};
-  for (const Request& q : others) {
-    glyph_images::Glyph_Image_Record* again = render_glyphs::Cached_Render(g, 4, 1, 4);
-    glyph_images::Glyph_Image_Record* other =
-        render_glyphs::Cached_Render(g, q.staff_height, q.factor, q.oversampling);
-    EXPECT_NE(other, again);
-    EXPECT_EQ(other->Staff_Height, q.staff_height);
-    EXPECT_EQ(other->Horizontal_Factor, q.factor);
-    EXPECT_EQ(other->Oversampling, q.oversampling);
-    EXPECT_EQ(g->Cached_Image, other);
-  }
-}
-
 }  // namespace
 
 namespace reference {
 
 // The sweep written the plain way: white shares summed per pixel, every pixel
-// visited on every sub-row. The renderer must agree with it exactly.
+// visited on every sub-row, black where the winding number is not 0. The
+// renderer must agree with it exactly.
 std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& paths, int w, int h,
                                      double x0, double y0, int a) {
   const int n = h * a;
@@ -546,11 +585,12 @@ std::vector<std::vector<int>> Render(const std::vector<std::vector<Vector>>& pat
     carry = 0;
     while (heaps::Length(rows[j]) > 0 && c <= w) {
       const heaps::Crossing e = heaps::Remove_First(rows[j]);
-      if (e.White_To_Black) {
-        if (++winding == 1) c = start_black(e.X, c);
-      } else {
-        if (winding == 1) c = end_black(e.X, c);
-        winding -= 1;
+      const int before = winding;
+      winding += e.White_To_Black ? 1 : -1;
+      if (before == 0) {
+        c = start_black(e.X, c);
+      } else if (winding == 0) {
+        c = end_black(e.X, c);
       }
     }
     heaps::Free(rows[j]);

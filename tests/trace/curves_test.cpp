@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_writer.hpp"
 #include "front/ordered_work.hpp"
 #include "outline/straights.hpp"
 #include "support/pbm_art.hpp"
@@ -469,7 +469,7 @@ std::string Fitted(glyphs::Path path, const curves::Circuit_Split& split,
   }
   least = fitter.Least_Error();
   std::string text;
-  eps::Append_Path_Text(path, text, false);
+  eps_writer::Append_Path_Text(path, text, false);
   glyphs::Release_Path(path);
   return text;
 }

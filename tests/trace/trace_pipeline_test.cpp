@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "eps/eps.hpp"
+#include "eps/eps_writer.hpp"
 #include "front/errors.hpp"
 #include "outline/transforms.hpp"
 #include "support/pbm_art.hpp"
@@ -115,7 +115,7 @@ std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   transforms::Translate(g, {-p.Center_X, p.Center_Y - glyphs::Height(g)});
   transforms::Scale(g, glyphs::Units_Per_Staff_Height / p.Staff_Height);
   std::ostringstream out;
-  eps::Write_Glyph(g, out, p.Debug);
+  eps_writer::Write_Glyph(g, out, p.Debug);
   return out.str();
 }
 

@@ -1,7 +1,4 @@
-#include "eps/eps.hpp"
-
-#include <fstream>
-#include <iostream>
+#include "eps/eps_reader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,94 +7,10 @@
 
 #include "front/errors.hpp"
 #include "front/messages.hpp"
-#include "outline/cubics.hpp"
-#include "outline/lists.hpp"
-#include "outline/packed_outlines.hpp"
-#include "outline/straights.hpp"
 #include "text/digits_strings.hpp"
 #include "text/number_strings.hpp"
 
-namespace eps {
-
-namespace {
-
-void Put_Line(std::ostream& file, std::string& line) {
-  line += '\n';
-  file.write(line.data(), static_cast<std::streamsize>(line.size()));
-  line.clear();
-}
-
-}  // namespace
-
-void Append_Path_Text(glyphs::Path p, std::string& text, bool debug) {
-  lines::Append_Point_Text(text, lists::Last_Element(p)->End_Point);
-  text += " moveto\n";
-  lists::Reset(p);
-  while (lists::Next(p)) {
-    const lines::Segment s = lists::Current_Element(p);
-    s->Append_EPS_Text(text);
-    text += '\n';
-    if (debug) {
-      lines::Append_Point_Text(text, s->End_Point - vectors::Vector{2.0, 2.0});
-      text += " 4 4 rectfill\n";
-    }
-  }
-}
-
-void Write_Path(glyphs::Path p, std::ostream& file, bool debug) {
-  std::string text;
-  Append_Path_Text(p, text, debug);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-void Write_Header(const vectors::Box& frame, std::ostream& file, bool debug) {
-  std::string line = "%!PS-Adobe-2.0 EPSF-2.0";
-  Put_Line(file, line);
-  // Lower left, then upper right, also for a frame that a negative scale
-  // has turned.
-  line = "%%BoundingBox: ";
-  lines::Append_Point_Text(line, {std::min(frame.Low.X, frame.High.X),
-                                  std::min(frame.Low.Y, frame.High.Y)});
-  line += ' ';
-  lines::Append_Point_Text(line, {std::max(frame.Low.X, frame.High.X),
-                                  std::max(frame.Low.Y, frame.High.Y)});
-  Put_Line(file, line);
-  line = "%%EndComments";
-  Put_Line(file, line);
-  if (debug) {
-    line = "1 0 0 setrgbcolor";
-    Put_Line(file, line);
-  }
-}
-
-void Write_Trailer(std::ostream& file, bool debug) {
-  std::string line = "0 0 0 setrgbcolor";
-  Put_Line(file, line);
-  line = debug ? "stroke" : "fill";
-  Put_Line(file, line);
-}
-
-void Write_Glyph(glyphs::Glyph g, std::ostream& file, bool debug) {
-  Write_Header(glyphs::Frame(g), file, debug);
-  glyphs::Path_List paths = glyphs::Paths(g);
-  lists::Reset(paths);
-  while (lists::Next(paths)) Write_Path(lists::Current_Element(paths), file, debug);
-  Write_Trailer(file, debug);
-}
-
-void Write_Glyph(glyphs::Glyph g, bool debug) { Write_Glyph(g, std::cout, debug); }
-
-void Write_Glyph(glyphs::Glyph g, const std::string& name, bool debug) {
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  if (!file) throw errors::Name_Error("cannot create " + name);
-  Write_Glyph(g, file, debug);
-  file.close();
-  if (!file) throw errors::Device_Error("cannot write " + name);
-}
-
-}  // namespace eps
-
-namespace eps {
+namespace eps_reader {
 
 namespace {
 
@@ -162,6 +75,15 @@ const Operator* Find(std::string_view name) {
   return nullptr;
 }
 
+// Whether WORD begins the name of an operator of the subset, as a word cut
+// off at the end of the input may.
+bool Begins_An_Operator(std::string_view word) {
+  for (const Operator& op : Operators) {
+    if (op.Name.substr(0, word.size()) == word) return true;
+  }
+  return false;
+}
+
 // A box that points are added to, empty at first.
 struct Growing_Box {
   bool Empty = true;
@@ -190,9 +112,18 @@ public:
   std::int32_t First_Number_Line = 0;
   std::int32_t First_Number_Column = 0;
 
+  // After a paint, more numbers than any operator takes: where the first
+  // of them is, for the error an operator of the subset then raises.
+  bool Too_Many = false;
+  std::int32_t Too_Many_Line = 0;
+  std::int32_t Too_Many_Column = 0;
+
   void Apply(const Operator& op, std::int32_t column);
   // Whether an input that ends here is cut: some path has begun.
   bool Path_Begun() const { return path_begun_; }
+  // Whether some fill block has been painted: from then on a word outside
+  // the subset ends the glyph.
+  bool Painted() const { return painted_; }
   // The end of the input where a path or an operation is unfinished.
   [[noreturn]] void Cut_Off() const;
   [[noreturn]] void Fail(std::int32_t column, const std::string& message);
@@ -277,19 +208,13 @@ private:
     have_current_ = false;
   }
 
-  // The paths since the last paint become a fill block. The frame grows to
-  // hold their points. Paths whose area is negative on the whole run their
-  // outer contours the other way, as other tools write them, and are
-  // painted with the opposite sign.
+  // The paths since the last paint become a fill block, painted by the
+  // nonzero winding rule or the even-odd one. The frame grows to hold their
+  // points.
   void Paint(bool even_odd) {
     Finish_Path();
-    packed_outlines::Fill_Rule rule = packed_outlines::Fill_Rule::Even_Odd;
-    if (!even_odd) {
-      const Real area = packed_outlines::Clockwise_Area(outline_, block_paths_, outline_.Paths.size());
-      rule = area < 0 ? packed_outlines::Fill_Rule::Negative_Winding
-                      : packed_outlines::Fill_Rule::Positive_Winding;
-    }
-    packed_outlines::End_Block(outline_, rule);
+    packed_outlines::End_Block(outline_, even_odd ? packed_outlines::Fill_Rule::Even_Odd
+                                                  : packed_outlines::Fill_Rule::Nonzero_Winding);
     if (!pending_.Empty) {
       frame_.Add(pending_.Low);
       frame_.Add(pending_.High);
@@ -299,6 +224,7 @@ private:
     block_segments_ = outline_.Segments.size();
     block_paths_ = outline_.Paths.size();
     have_current_ = false;
+    painted_ = true;
   }
 
   parsers::Parser p_;
@@ -308,6 +234,7 @@ private:
   bool open_ = false;
   bool have_current_ = false;
   bool path_begun_ = false;
+  bool painted_ = false;
   bool have_box_ = false;
   // The frame so far (the bounding box and the painted points; (0, 0)-(0, 0)
   // when it stays empty), and the box of the points not yet painted.
@@ -392,9 +319,11 @@ Fused_Multiply_Add_Clones std::size_t Scan_Words(const char* line, std::size_t s
   return count;
 }
 
-// One line of path operators. Numbers may be given on the lines before
+// One line of path operators; true where a word outside the subset after a
+// paint ends the glyph (the page's end, "showpage", "end", "restore", as the
+// files of other tools have it). Numbers may be given on the lines before
 // their operator.
-void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
+bool Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
   const std::string& line = p->Line;
   constexpr std::size_t Batch = 16;
   Word words[Batch];
@@ -410,11 +339,22 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
       const bool cut = !p->Line_Ended && w.End == line.size() && r.Path_Begun();
       if (w.What == Word::Bad_Number) {
         if (cut) r.Cut_Off();
+        if (r.Painted()) return true;
         r.Fail(column, "malformed number \"" + Shown(word) + "\"");
       }
       if (w.What == Word::Number) {
         if (!std::isfinite(w.Value)) r.Fail(column, "number out of range");
-        if (r.Count == 6) r.Fail(column, "too many numbers before an operator");
+        if (r.Count == 6) {
+          // After a paint they may be the numbers of an operator outside
+          // the subset, which ends the glyph.
+          if (!r.Painted()) r.Fail(column, "too many numbers before an operator");
+          if (!r.Too_Many) {
+            r.Too_Many = true;
+            r.Too_Many_Line = p->Line_Number;
+            r.Too_Many_Column = column;
+          }
+          continue;
+        }
         if (r.Count == 0) {
           r.First_Number_Line = p->Line_Number;
           r.First_Number_Column = column;
@@ -424,8 +364,13 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
       }
       const Operator* op = Find(word);
       if (op == nullptr) {
-        if (cut) r.Cut_Off();
+        if (cut && (!r.Painted() || Begins_An_Operator(word))) r.Cut_Off();
+        if (r.Painted()) return true;
         r.Fail(column, "unknown operator \"" + Shown(word) + "\"");
+      }
+      if (r.Too_Many) {
+        p->Line_Number = r.Too_Many_Line;
+        r.Fail(r.Too_Many_Column, "too many numbers before an operator");
       }
       if (r.Count != op->Operands) {
         r.Fail(column, std::string(op->Name) + " needs " +
@@ -438,6 +383,7 @@ void Read_Path_Line(Outline_Reader& r, const parsers::Parser p) {
     }
     if (n < Batch) break;
   }
+  return false;
 }
 
 Packed_Outline Outline_Reader::Read() {
@@ -449,12 +395,21 @@ Packed_Outline Outline_Reader::Read() {
     if (!have_box_ && parsers::Skip_String(p_, "%%BoundingBox:")) Bounding_Box();
     more = parsers::Next_Line(p_);
   }
-  for (; more; more = parsers::Next_Line(p_)) Read_Path_Line(*this, p_);
-  // A cut file must not pass for a glyph with fewer paths.
-  if (Pending() || (Count != 0 && path_begun_)) Cut_Off();
-  if (Count != 0) {
-    p_->Line_Number = First_Number_Line;
-    Fail(First_Number_Column, "numbers without an operator");
+  bool ended = false;
+  while (more && !ended) {
+    ended = Read_Path_Line(*this, p_);
+    if (!ended) more = parsers::Next_Line(p_);
+  }
+  if (ended) {
+    // What was not painted by then never will be.
+    Discard();
+  } else {
+    // A cut file must not pass for a glyph with fewer paths.
+    if (Pending() || (Count != 0 && path_begun_)) Cut_Off();
+    if (Count != 0) {
+      p_->Line_Number = First_Number_Line;
+      Fail(First_Number_Column, "numbers without an operator");
+    }
   }
   outline_.Frame = {frame_.Low, frame_.High};
   return std::move(outline_);
@@ -555,4 +510,4 @@ glyphs::Glyph Read_Glyph(const std::string& name) {
   return Read_Glyph(file.get());
 }
 
-}  // namespace eps
+}  // namespace eps_reader
