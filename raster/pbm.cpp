@@ -6,9 +6,11 @@
 
 namespace pbm {
 
-Size Read_Header(pipes::Byte_Stream& stream) {
+Size Read_Header(pipes::Byte_Stream& stream) { return Read_Header(stream, pnm::Read_Magic(stream)); }
+
+Size Read_Header(pipes::Byte_Stream& stream, pnm::Magic_Number magic) {
   char ended_by;
-  const pnm::Pnm_Header header = pnm::Read_Header(stream, ended_by);
+  const pnm::Pnm_Header header = pnm::Read_Header(stream, magic, ended_by);
   if (header.Magic[0] != 'P' || header.Magic[1] != '4') {
     std::string message = "not a PBM file: expected \"P4\" but found \"";
     message += header.Magic[0];

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "front/errors.hpp"
+#include "raster/pnm.hpp"
 #include "text/pipes.hpp"
 
 namespace pbm {
@@ -28,6 +29,8 @@ struct Size {
 };
 
 Size Read_Header(pipes::Byte_Stream& stream);
+// The same after MAGIC, which the caller has read.
+Size Read_Header(pipes::Byte_Stream& stream, pnm::Magic_Number magic);
 
 // Bytes in one raster row of WIDTH pixels, (WIDTH + 7) / 8 without overflow.
 std::int32_t Row_Bytes(std::int32_t width);

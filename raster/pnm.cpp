@@ -56,8 +56,12 @@ std::int32_t Read_Number(pipes::Byte_Stream& stream) {
 }
 
 Pnm_Header Read_Header(pipes::Byte_Stream& stream, char& ended_by) {
+  return Read_Header(stream, Read_Magic(stream), ended_by);
+}
+
+Pnm_Header Read_Header(pipes::Byte_Stream& stream, Magic_Number magic, char& ended_by) {
   Pnm_Header header;
-  header.Magic = Read_Magic(stream);
+  header.Magic = magic;
   header.Width = Positive(Read_Number(stream), "width");
   header.Height = Positive(Read_Number(stream, ended_by), "height");
   return header;

@@ -40,6 +40,8 @@ void Skip_Comment(pipes::Byte_Stream& stream);
 Pnm_Header Read_Header(pipes::Byte_Stream& stream);
 // The same, and the character that ended the height in ENDED_BY.
 Pnm_Header Read_Header(pipes::Byte_Stream& stream, char& ended_by);
+// The same after MAGIC, which the caller has read.
+Pnm_Header Read_Header(pipes::Byte_Stream& stream, Magic_Number magic, char& ended_by);
 Pnm_Header_With_Maxval Read_Header_With_Maxval(pipes::Byte_Stream& stream);
 
 void Write_Magic(pipes::Byte_Stream& stream, const Magic_Number& magic);
