@@ -58,6 +58,22 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
     }
     from = to;
   }
+  return Smooth_Samples(path, settings);
+}
+
+glyphs::Path Smoother::Smooth_Points(glyphs::Path path, const Settings& settings) {
+  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return path;
+  samples_.clear();
+  gaps_.clear();
+  for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+    samples_.push_back(lists::Element_Of(n)->End_Point);
+  }
+  return Smooth_Samples(path, settings);
+}
+
+glyphs::Path Smoother::Smooth_Samples(glyphs::Path path, const Settings& settings) {
+  const std::int64_t reach = Corner_Reach(settings.Radius);
+  const auto span = static_cast<std::int64_t>(std::ceil(std::min(3.0 * settings.Radius, 1e15)));
   const auto count = static_cast<std::int64_t>(samples_.size());
   // Arrays grown for a long path are not kept for the short ones after it.
   const auto fit = [count](auto& array) {

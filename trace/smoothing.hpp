@@ -43,8 +43,14 @@ struct Settings {
 class Smoother {
 public:
   glyphs::Path Smooth_Path(glyphs::Path path, const Settings& settings);
+  // The same for an outline whose vertices are its samples already (one
+  // per unit edge of a pixel outline, as a grayscale scan's are traced).
+  glyphs::Path Smooth_Points(glyphs::Path path, const Settings& settings);
 
 private:
+  // Smooth_Path's work on the samples of PATH, in samples_ and gaps_.
+  glyphs::Path Smooth_Samples(glyphs::Path path, const Settings& settings);
+
   std::vector<Vector> samples_;
   std::vector<Vector> line_;
   std::vector<Vector> averaged_;
