@@ -12,6 +12,7 @@
 #include "front/storage.hpp"
 #include "outline/straights.hpp"
 #include "raster/pbm.hpp"
+#include "trace/edge_points.hpp"
 
 namespace read_pbm {
 
@@ -43,7 +44,9 @@ struct Open_Path {
 
 class Tracer {
 public:
-  explicit Tracer(const std::function<void(Path)>& closed) : closed_(closed) {}
+  // With POINTS, a vertex at every unit edge's point instead of every corner.
+  Tracer(const std::function<void(Path)>& closed, const edge_points::Boundary* points = nullptr)
+      : closed_(closed), points_(points) {}
 
   std::vector<std::int32_t> Changes;
 
@@ -76,13 +79,30 @@ private:
     return straights::New_Straight({static_cast<Real>(x), static_cast<Real>(y_)});
   }
 
+  // The points of the horizontal unit edges from X towards TO, the one at X
+  // first, added to PATH at its start (PREPEND) or at its end.
+  Path Run_Points(Path path, std::int32_t x, std::int32_t to, bool prepend) const {
+    for (; x != to; x += x < to ? 1 : -1) {
+      const lines::Segment s = straights::New_Straight(points_->Horizontal(x < to ? x : x - 1));
+      path = prepend ? lists::Prepend(path, s) : lists::Append(path, s);
+    }
+    return path;
+  }
+
+  // The point of the vertical unit edge at X in the row above the boundary.
+  lines::Segment Side_Point(std::int32_t x) const {
+    return straights::New_Straight(points_->Vertical(x));
+  }
+
   // A run below that touches nothing above: a new top edge.
   void Start_Run() {
     const std::int32_t a = Changes[next_change_];
     const std::int32_t b = Changes[next_change_ + 1];
     next_change_ += 2;
     Path path = nullptr;
-    if (outside_) {
+    if (points_ != nullptr) {
+      path = outside_ ? Run_Points(path, a, b, false) : Run_Points(path, b, a, false);
+    } else if (outside_) {
       path = lists::Append(lists::Append(path, Corner(a)), Corner(b));
     } else {
       path = lists::Append(lists::Append(path, Corner(b)), Corner(a));
@@ -105,7 +125,15 @@ private:
     ends_ = lists::Delete_Current(ends_);
     Open_Path* o1 = e1.Open;
     Open_Path* o2 = e2.Open;
-    if (outside_) {
+    if (points_ != nullptr) {
+      if (outside_) {
+        o1->Outline = lists::Prepend(o1->Outline, Side_Point(e1.X));
+        o2->Outline = Run_Points(lists::Append(o2->Outline, Side_Point(e2.X)), e2.X, e1.X, false);
+      } else {
+        o1->Outline = Run_Points(lists::Append(o1->Outline, Side_Point(e1.X)), e1.X, e2.X, false);
+        o2->Outline = lists::Prepend(o2->Outline, Side_Point(e2.X));
+      }
+    } else if (outside_) {
       o1->Outline = lists::Prepend(o1->Outline, Corner(e1.X));
       o2->Outline = lists::Append(o2->Outline, Corner(e2.X));
     } else {
@@ -141,7 +169,17 @@ private:
     const std::int32_t c = Changes[next_change_];
     next_change_ += 1;
     Path_End e = lists::Current_Element(ends_);
-    if (c != e.X) {
+    if (points_ != nullptr) {
+      // Every row an edge goes down adds its point, straight on or not.
+      Open_Path* open = e.Open;
+      if (outside_) {
+        open->Outline = Run_Points(lists::Prepend(open->Outline, Side_Point(e.X)), e.X, c, true);
+      } else {
+        open->Outline = Run_Points(lists::Append(open->Outline, Side_Point(e.X)), e.X, c, false);
+      }
+      e.X = c;
+      lists::Replace_Current(ends_, e);
+    } else if (c != e.X) {
       Open_Path* open = e.Open;
       if (outside_) {
         open->Outline = lists::Prepend(open->Outline, Corner(e.X));
@@ -167,6 +205,7 @@ public:
 
 private:
   const std::function<void(Path)>& closed_;
+  const edge_points::Boundary* points_;
   std::int64_t paths_ = 0;
   End_List ends_ = nullptr;
   std::size_t next_change_ = 0;
@@ -318,7 +357,25 @@ private:
 
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
                          const std::function<void(Path)>& closed, Rows rows) {
-  const pbm::Size size = pbm::Read_Header(stream);
+  return Trace_Paths(stream, pnm::Read_Magic(stream), sized, closed, rows);
+}
+
+std::int64_t Trace_Rows(pbm::Size size, Row_Source& source,
+                        const std::function<void(glyphs::Path)>& closed) {
+  Tracer tracer(closed, &source.Points());
+  for (std::int32_t y = size.Height; y >= 1; --y) {
+    source.Next_Row(tracer.Changes);
+    tracer.Scan_Boundary(y);
+  }
+  source.After_Last_Row();
+  tracer.Scan_Boundary(0);
+  return tracer.Paths();
+}
+
+std::int64_t Trace_Paths(pipes::Byte_Stream& stream, pnm::Magic_Number magic,
+                         const std::function<void(pbm::Size)>& sized,
+                         const std::function<void(Path)>& closed, Rows rows) {
+  const pbm::Size size = pbm::Read_Header(stream, magic);
   sized(size);
   Tracer tracer(closed);
   std::unique_ptr<Row_Reader> reader;

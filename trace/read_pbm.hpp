@@ -16,9 +16,12 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "outline/glyphs.hpp"
 #include "raster/pbm.hpp"
 #include "text/pipes.hpp"
+#include "trace/edge_points.hpp"
 
 namespace read_pbm {
 
@@ -44,5 +47,33 @@ enum class Rows { Read_Here, Read_Ahead };
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
                          const std::function<void(glyphs::Path)>& closed,
                          Rows rows = Rows::Read_Here);
+// The same after MAGIC, which the caller has read.
+std::int64_t Trace_Paths(pipes::Byte_Stream& stream, pnm::Magic_Number magic,
+                         const std::function<void(pbm::Size)>& sized,
+                         const std::function<void(glyphs::Path)>& closed, Rows rows);
+
+// Rows that another reader makes, a grayscale scan's: the colour changes of
+// each row, top first, as Trace_Paths finds them in a raster's, and where
+// each unit edge of the pixel outline lies (edge_points).
+class Row_Source {
+public:
+  // The changes of the next row into CHANGES: x positions from white at the
+  // left, as many as the row's runs of ink have ends.
+  virtual void Next_Row(std::vector<std::int32_t>& changes) = 0;
+  // Called once after the last row.
+  virtual void After_Last_Row() = 0;
+  // The points of the boundary above the row last given, or below the last
+  // row after After_Last_Row.
+  virtual const edge_points::Boundary& Points() const = 0;
+
+protected:
+  ~Row_Source() = default;
+};
+
+// The sweep over SOURCE's rows of a picture of SIZE: paths as Trace_Paths
+// makes them, but with one vertex at the point of every unit edge instead
+// of one at every corner, in the same order along the outline.
+std::int64_t Trace_Rows(pbm::Size size, Row_Source& source,
+                        const std::function<void(glyphs::Path)>& closed);
 
 }  // namespace read_pbm
