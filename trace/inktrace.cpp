@@ -125,6 +125,9 @@ void Run(int argc, char** argv) {
     return;
   }
 
+  // A grayscale scan is cleaned whether --scan is given or not.
+  if (specks_given) p.Gray_Specks = p.Specks;
+  if (smoothing_given) p.Gray_Radius = p.Smoothing.Radius;
   if (scan) {
     const trace_pipeline::Parameters preset = trace_pipeline::Scan_Preset(p.Staff_Height);
     if (!specks_given) p.Specks = preset.Specks;

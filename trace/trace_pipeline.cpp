@@ -21,8 +21,9 @@
 #include "outline/transforms.hpp"
 #include "text/digits_strings.hpp"
 #include "trace/curves.hpp"
-#include "trace/read_pbm.hpp"
 #include "trace/dust.hpp"
+#include "trace/gray_sweep.hpp"
+#include "trace/scan_paths.hpp"
 #include "trace/stairs.hpp"
 
 namespace trace_pipeline {
@@ -84,30 +85,27 @@ bool Spans_Area(std::string_view block) {
 // area as written, each is tested (see Trace).
 class Finisher {
 public:
-  Finisher(const Parameters& p, Vector offset, Real factor, std::atomic<bool>& area_seen)
-      : p_(p), offset_(offset), factor_(factor), area_seen_(area_seen) {}
+  Finisher(const Parameters& p, const scan_paths::Cleaning* gray, Vector offset, Real factor,
+           std::atomic<bool>& area_seen)
+      : p_(p), gray_(gray), offset_(offset), factor_(factor), area_seen_(area_seen) {}
 
   // Appends the path's EPS block to TEXT and releases the path.
   void Finish(Path path, std::string& text) {
-    // A path that stair removal would flatten to nothing or halve (a thin
-    // stroke on its own, a dot, a pinhole) keeps its pixel outline, so that
-    // its ink stays in the glyph.
-    const bool pixels = p_.Pixels || stairs::Is_Dot(path, Stair_Tolerance) ||
-                        stairs::Collapses(path, Stair_Tolerance);
-    // A scan's ragged outline is smoothed instead, unless too small for it.
-    bool smoothed = false;
-    if (!pixels && p_.Smoothing.Radius > 0.0) {
-      const Path before = path;
-      path = smoother_.Smooth_Path(path, p_.Smoothing);
-      smoothed = path != before;
+    if (gray_ != nullptr) {
+      pixels_ = p_.Pixels;
+      if (!pixels_) path = scan_rework_.Rework(path, *gray_);
+    } else {
+      Rework_Pixels(path);
     }
-    if (!pixels && !smoothed) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
-    if (!pixels && !p_.Straight) {
+    if (!pixels_ && !p_.Straight) {
       fitter_.Clear();
       for (const Real tolerance : Curve_Tolerances) {
         // A pass that could merge nothing is not walked.
-        if (tolerance < fitter_.Least_Error()) continue;
-        path = fitter_.Make_Path_Curves(path, tolerance);
+        // A scan's outline lies on its edge to a fraction of a pixel: its
+        // curves keep closer to it.
+        const Real t = gray_ != nullptr ? tolerance * scan_paths::Curve_Tolerance_Share : tolerance;
+        if (t < fitter_.Least_Error()) continue;
+        path = fitter_.Make_Path_Curves(path, t);
       }
     }
     transforms::Translate_And_Scale(path, offset_, factor_);
@@ -121,7 +119,28 @@ public:
   }
 
 private:
+  // A bitmap's path: its stairs removed or smoothed.
+  void Rework_Pixels(Path& path) {
+    // A path that stair removal would flatten to nothing or halve (a thin
+    // stroke on its own, a dot, a pinhole) keeps its pixel outline, so that
+    // its ink stays in the glyph.
+    const bool pixels = p_.Pixels || stairs::Is_Dot(path, Stair_Tolerance) ||
+                        stairs::Collapses(path, Stair_Tolerance);
+    pixels_ = pixels;
+    // A scan's ragged outline is smoothed instead, unless too small for it.
+    bool smoothed = false;
+    if (!pixels && p_.Smoothing.Radius > 0.0) {
+      const Path before = path;
+      path = smoother_.Smooth_Path(path, p_.Smoothing);
+      smoothed = path != before;
+    }
+    if (!pixels && !smoothed) path = stairs::Remove_Path_Stairs(path, Stair_Tolerance);
+  }
+
   const Parameters& p_;
+  const scan_paths::Cleaning* gray_;
+  bool pixels_ = false;
+  scan_paths::Reworker scan_rework_;
   Vector offset_;
   Real factor_;
   std::atomic<bool>& area_seen_;
@@ -136,10 +155,10 @@ struct Output_Failed {};
 // and writes their texts in the same order, one write per path.
 class Workshop {
 public:
-  Workshop(const Parameters& p, std::ostream& output, vectors::Box frame, Vector offset,
-           Real factor)
-      : p_(p), output_(output), frame_(frame), offset_(offset), factor_(factor),
-        own_(p, offset, factor, area_seen_), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {
+  Workshop(const Parameters& p, const scan_paths::Cleaning* gray, std::ostream& output,
+           vectors::Box frame, Vector offset, Real factor)
+      : p_(p), gray_(gray), output_(output), frame_(frame), offset_(offset), factor_(factor),
+        own_(p, gray, offset, factor, area_seen_), workers_wanted_(p.Jobs > 1 ? p.Jobs - 1 : 0) {
     workers_.reserve(static_cast<std::size_t>(workers_wanted_));
   }
 
@@ -306,7 +325,7 @@ private:
     // A worker that cannot set itself up takes no task: the others and the
     // reading thread do the work.
     try {
-      Finisher finisher(p_, offset_, factor_, area_seen_);
+      Finisher finisher(p_, gray_, offset_, factor_, area_seen_);
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
         idle_ += 1;
@@ -390,6 +409,7 @@ private:
   }
 
   const Parameters& p_;
+  const scan_paths::Cleaning* gray_;
   std::ostream& output_;
   vectors::Box frame_;
   Vector offset_;
@@ -425,11 +445,19 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
   Traced traced;
   std::unique_ptr<Workshop> workshop;
+  // A grayscale scan's cleaning, for its paths (none for a bitmap's).
+  scan_paths::Cleaning gray = scan_paths::Gray_Preset(parameters.Staff_Height);
+  if (parameters.Gray_Specks) gray.Specks = *parameters.Gray_Specks;
+  if (parameters.Gray_Radius) gray.Smoothing.Radius = *parameters.Gray_Radius;
+  gray.Smoothing.Corner_Degrees = parameters.Smoothing.Corner_Degrees;
+  bool is_gray = false;
   try {
     try {
-      read_pbm::Trace_Paths(
-          input,
-          [&](pbm::Size size) {
+      gray_sweep::Trace_Picture(
+          input, parameters.Staff_Height,
+          [&](gray_sweep::Picture picture) {
+            const pbm::Size size = picture.Size;
+            is_gray = picture.Gray;
             // The frame is the whole glyph's, moved the same way: a glyph
             // without paths carries it through the same transforms.
             const glyphs::Glyph frame = glyphs::New_Glyph();
@@ -437,12 +465,12 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
             const Vector offset{-parameters.Center_X, parameters.Center_Y - glyphs::Height(frame)};
             transforms::Translate(frame, offset);
             transforms::Scale(frame, factor);
-            workshop = std::make_unique<Workshop>(parameters, output, glyphs::Frame(frame),
-                                                  offset, factor);
+            workshop = std::make_unique<Workshop>(parameters, is_gray ? &gray : nullptr, output,
+                                                  glyphs::Frame(frame), offset, factor);
           },
           [&](Path path) {
             // Specks and holes too small for the drawing go as they close.
-            if (dust::Is_Dust(path, parameters.Specks)) {
+            if (is_gray ? scan_paths::Is_Speck(path, gray) : dust::Is_Dust(path, parameters.Specks)) {
               glyphs::Release_Path(path);
               return;
             }
