@@ -54,8 +54,12 @@ void Leveller::Measure_Block_Row() {
   const std::int32_t m = first_measured_ + static_cast<std::int32_t>(measured_.size());
   const std::int64_t top = static_cast<std::int64_t>(m) * block_;
   const std::int64_t bottom = std::min<std::int64_t>(top + block_, height_);
-  const std::int64_t bins = std::min<std::int64_t>(std::int64_t{maxval_} + 1, 1024);
-  histogram_.assign(static_cast<std::size_t>(bins), 0);
+  // A bin per level up to a maxval of 1023, else levels shifted into 1024
+  // bins or fewer.
+  int shift = 0;
+  while ((maxval_ >> shift) >= 1024) shift += 1;
+  const std::int64_t bins = (std::int64_t{maxval_} >> shift) + 1;
+  histogram_.resize(static_cast<std::size_t>(bins));
   Blocks measured;
   measured.Paper.resize(static_cast<std::size_t>(block_columns_));
   measured.Ink.resize(static_cast<std::size_t>(block_columns_));
@@ -63,13 +67,15 @@ void Leveller::Measure_Block_Row() {
     const std::int64_t left = static_cast<std::int64_t>(b) * block_;
     const std::int64_t right = std::min<std::int64_t>(left + block_, width_);
     std::fill(histogram_.begin(), histogram_.end(), 0);
-    for (std::int64_t y = top; y < bottom; ++y) {
+    // Every other pixel of every other row: a quarter of the block tells
+    // its percentiles as well.
+    std::int64_t count = 0;
+    for (std::int64_t y = top; y < bottom; y += 2) {
       const std::uint16_t* row = raw_[static_cast<std::size_t>(y - next_row_)].data();
-      for (std::int64_t x = left; x < right; ++x) {
-        histogram_[static_cast<std::size_t>(row[x] * bins / (std::int64_t{maxval_} + 1))] += 1;
-      }
+      for (std::int64_t x = left; x < right; x += 2) histogram_[row[x] >> shift] += 1;
+      count += (right - left + 1) / 2;
     }
-    const std::int64_t count = (bottom - top) * (right - left);
+    // The middle level of the bin that holds the SHARE of the count below it.
     const auto level_at = [&](double share) {
       const auto wanted = static_cast<std::int64_t>(share * static_cast<double>(count));
       std::int64_t seen = 0, bin = 0;
@@ -77,10 +83,9 @@ void Leveller::Measure_Block_Row() {
         seen += histogram_[static_cast<std::size_t>(bin)];
         bin += 1;
       }
-      return static_cast<float>((static_cast<double>(bin) + 0.5) *
-                                    (static_cast<double>(maxval_) + 1.0) /
-                                    static_cast<double>(bins) -
-                                0.5);
+      const double middle = static_cast<double>(bin << shift) +
+                            static_cast<double>((std::int64_t{1} << shift) - 1) / 2.0;
+      return static_cast<float>(std::min(middle, static_cast<double>(maxval_)));
     };
     measured.Paper[static_cast<std::size_t>(b)] = level_at(Paper_Share);
     measured.Ink[static_cast<std::size_t>(b)] = level_at(Ink_Share);
@@ -108,10 +113,37 @@ void Leveller::Level_Block_Row(std::int32_t k) {
     } else {
       ink = ratio_ * paper;
     }
+    // A black picture's paper is black: all of it paper still.
+    ink = std::min(ink, paper - 1.0f);
     levelled.Paper[static_cast<std::size_t>(b)] = paper;
     levelled.Ink[static_cast<std::size_t>(b)] = ink;
   }
-  levelled_.push_back(std::move(levelled));
+  // Blended between the block centres along the row, once for all its rows.
+  if (column_block_.empty()) {
+    column_block_.resize(static_cast<std::size_t>(width_));
+    column_weight_.resize(static_cast<std::size_t>(width_));
+    for (std::int64_t x = 0; x < width_; ++x) {
+      const double fx = (static_cast<double>(x) + 0.5) / block_ - 0.5;
+      const auto b0 = static_cast<std::int32_t>(
+          std::min<double>(std::max(0.0, std::floor(fx)), block_columns_ - 1));
+      column_block_[static_cast<std::size_t>(x)] = b0;
+      column_weight_[static_cast<std::size_t>(x)] =
+          static_cast<float>(std::clamp(fx - b0, 0.0, 1.0));
+    }
+    out_.resize(static_cast<std::size_t>(width_));
+  }
+  Blocks columns;
+  columns.Paper.resize(static_cast<std::size_t>(width_));
+  columns.Ink.resize(static_cast<std::size_t>(width_));
+  const auto last = static_cast<std::size_t>(block_columns_ - 1);
+  for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
+    const auto b0 = static_cast<std::size_t>(column_block_[x]);
+    const std::size_t b1 = std::min(b0 + 1, last);
+    const float wx = column_weight_[x];
+    columns.Paper[x] = levelled.Paper[b0] + (levelled.Paper[b1] - levelled.Paper[b0]) * wx;
+    columns.Ink[x] = levelled.Ink[b0] + (levelled.Ink[b1] - levelled.Ink[b0]) * wx;
+  }
+  levelled_.push_back(std::move(columns));
   levelled_count_ += 1;
   // Block row K + 1 is levelled from K on.
   while (first_measured_ < k) {
@@ -139,36 +171,20 @@ const std::vector<float>& Leveller::Next_Row() {
     levelled_.pop_front();
     first_levelled_ += 1;
   }
-  if (column_block_.empty()) {
-    // Made once a whole row is there to level.
-    column_block_.resize(static_cast<std::size_t>(width_));
-    column_weight_.resize(static_cast<std::size_t>(width_));
-    for (std::int64_t x = 0; x < width_; ++x) {
-      const double fx = (static_cast<double>(x) + 0.5) / block_ - 0.5;
-      const auto b0 = static_cast<std::int32_t>(
-          std::min<double>(std::max(0.0, std::floor(fx)), block_columns_ - 1));
-      column_block_[static_cast<std::size_t>(x)] = b0;
-      column_weight_[static_cast<std::size_t>(x)] = static_cast<float>(std::clamp(fx - b0, 0.0, 1.0));
-    }
-    out_.resize(static_cast<std::size_t>(width_));
-  }
   const Blocks& upper = levelled_[static_cast<std::size_t>(k0 - first_levelled_)];
   const Blocks& lower = levelled_[static_cast<std::size_t>(k1 - first_levelled_)];
   const std::uint16_t* row = raw_.front().data();
-  const std::int32_t last_column = block_columns_ - 1;
+  const float* paper_up = upper.Paper.data();
+  const float* paper_down = lower.Paper.data();
+  const float* ink_up = upper.Ink.data();
+  const float* ink_down = lower.Ink.data();
+  float* out = out_.data();
   for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
-    const auto b0 = static_cast<std::size_t>(column_block_[x]);
-    const std::size_t b1 = std::min<std::size_t>(b0 + 1, static_cast<std::size_t>(last_column));
-    const float wx = column_weight_[x];
-    const float paper_up = upper.Paper[b0] + (upper.Paper[b1] - upper.Paper[b0]) * wx;
-    const float paper_down = lower.Paper[b0] + (lower.Paper[b1] - lower.Paper[b0]) * wx;
-    const float ink_up = upper.Ink[b0] + (upper.Ink[b1] - upper.Ink[b0]) * wx;
-    const float ink_down = lower.Ink[b0] + (lower.Ink[b1] - lower.Ink[b0]) * wx;
-    const float paper = paper_up + (paper_down - paper_up) * wy;
-    const float ink = ink_up + (ink_down - ink_up) * wy;
-    const float span = paper - ink;
-    const float level = span > 0.0f ? (paper - static_cast<float>(row[x])) / span : 0.0f;
-    out_[x] = std::clamp(level, 0.0f, 1.0f);
+    const float paper = paper_up[x] + (paper_down[x] - paper_up[x]) * wy;
+    const float ink = ink_up[x] + (ink_down[x] - ink_up[x]) * wy;
+    // Without branches, so that the loop runs on vectors: the ink always
+    // lies below the paper.
+    out[x] = (paper - static_cast<float>(row[x])) / (paper - ink);
   }
   spare_.push_back(std::move(raw_.front()));
   raw_.pop_front();

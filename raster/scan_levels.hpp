@@ -11,9 +11,10 @@
 // block centres so that no seam shows. Where the blocks around hold no ink
 // (their ink differs from the paper by less than a quarter of it) the ink
 // is the paper times the ratio of ink to paper last found in reading order
-// (one fifth before any ink). Ink_Level is then 0 on paper and 1 on ink,
-// clamped between: a pixel is ink from a half up, so a picture of one level
-// is all paper.
+// (one fifth before any ink), and always a level below the paper. A pixel's
+// level is then 0 on its paper and 1 on its ink (less on brighter paper,
+// more on darker ink): ink from a half up, so a picture of one level is all
+// paper.
 //
 // Rows go in top first and come out in the same order, a little more than
 // two rows of blocks later: memory is about 3 Block_Size rows whatever the
@@ -43,7 +44,7 @@ public:
   // Takes the next row of levels (0 to the maxval, Width of them), top first;
   // ROW is left empty or holds a spare row's storage.
   void Take_Row(std::vector<std::uint16_t>& row);
-  // The next row of ink levels, Width of them, from 0 (paper) to 1 (ink);
+  // The next row of ink levels, Width of them, 0 on paper and 1 on ink;
   // valid until the next call. Needs_Row must be false.
   const std::vector<float>& Next_Row();
 
@@ -61,8 +62,9 @@ private:
   std::vector<std::vector<std::uint16_t>> spare_;
   std::int32_t rows_taken_ = 0;
   std::int32_t next_row_ = 0;
-  // Percentiles of each block row measured so far, and the levels of the
-  // block rows around them (from first_levelled_ on).
+  // Percentiles of each block row measured so far, and the paper and ink
+  // of the block rows from first_levelled_ on, blended along the row (a
+  // level per column).
   std::deque<Blocks> measured_;
   std::int32_t first_measured_ = 0;
   std::deque<Blocks> levelled_;

@@ -1,5 +1,7 @@
 #include "trace/edge_points.hpp"
 
+#include <algorithm>
+
 namespace edge_points {
 
 namespace {
@@ -10,8 +12,9 @@ using real_numbers::Real;
 // them ink, the other paper), the share of the way where a half is crossed.
 Real Crossing(float a, float b) {
   const bool a_ink = a >= Ink_From;
-  const Real ink = a_ink ? a : b;
-  const Real paper = a_ink ? b : a;
+  // Darker than the ink or brighter than the paper says no more.
+  const Real ink = std::min(a_ink ? a : b, 1.0f);
+  const Real paper = std::max(a_ink ? b : a, 0.0f);
   const Real from_ink = (ink - Real{Ink_From}) / (ink - paper);
   return a_ink ? from_ink : 1.0 - from_ink;
 }
