@@ -7,13 +7,17 @@ namespace scan_levels {
 
 namespace {
 
-constexpr double Paper_Share = 0.9;
-constexpr double Ink_Share = 0.03;
+// A block whose paper covers less than this share of it takes its paper
+// from the blocks around it.
+constexpr float Least_Paper_Share = 0.25f;
 // Ink differs from its paper by more than this share of the paper.
 constexpr float Least_Contrast = 0.25f;
 
+// Whole blocks, the last one taking a remainder of less than half a block:
+// a sliver of a few rows tells nothing of its paper and ink.
 std::int32_t Blocks_Over(std::int32_t pixels, std::int32_t block) {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(pixels) + block - 1) / block);
+  return static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, (static_cast<std::int64_t>(pixels) + block / 2) / block));
 }
 
 }  // namespace
@@ -36,7 +40,7 @@ bool Leveller::Needs_Row() const {
                              block_rows_ - 1));
   if (levelled_count_ > k1) return false;
   const std::int64_t last = std::min(k1 + 1, block_rows_ - 1);
-  return rows_taken_ < std::min<std::int64_t>((last + 1) * block_, height_);
+  return rows_taken_ < (last == block_rows_ - 1 ? height_ : (last + 1) * block_);
 }
 
 void Leveller::Take_Row(std::vector<std::uint16_t>& row) {
@@ -53,7 +57,7 @@ void Leveller::Take_Row(std::vector<std::uint16_t>& row) {
 void Leveller::Measure_Block_Row() {
   const std::int32_t m = first_measured_ + static_cast<std::int32_t>(measured_.size());
   const std::int64_t top = static_cast<std::int64_t>(m) * block_;
-  const std::int64_t bottom = std::min<std::int64_t>(top + block_, height_);
+  const std::int64_t bottom = m == block_rows_ - 1 ? height_ : top + block_;
   // A bin per level up to a maxval of 1023, else levels shifted into 1024
   // bins or fewer.
   int shift = 0;
@@ -63,9 +67,11 @@ void Leveller::Measure_Block_Row() {
   Blocks measured;
   measured.Paper.resize(static_cast<std::size_t>(block_columns_));
   measured.Ink.resize(static_cast<std::size_t>(block_columns_));
+  measured.Share.resize(static_cast<std::size_t>(block_columns_));
+  measured.Darkest.resize(static_cast<std::size_t>(block_columns_));
   for (std::int32_t b = 0; b < block_columns_; ++b) {
     const std::int64_t left = static_cast<std::int64_t>(b) * block_;
-    const std::int64_t right = std::min<std::int64_t>(left + block_, width_);
+    const std::int64_t right = b == block_columns_ - 1 ? width_ : left + block_;
     std::fill(histogram_.begin(), histogram_.end(), 0);
     // Every other pixel of every other row: a quarter of the block tells
     // its percentiles as well.
@@ -75,20 +81,55 @@ void Leveller::Measure_Block_Row() {
       for (std::int64_t x = left; x < right; x += 2) histogram_[row[x] >> shift] += 1;
       count += (right - left + 1) / 2;
     }
-    // The middle level of the bin that holds the SHARE of the count below it.
-    const auto level_at = [&](double share) {
-      const auto wanted = static_cast<std::int64_t>(share * static_cast<double>(count));
-      std::int64_t seen = 0, bin = 0;
-      while (bin + 1 < bins && seen + histogram_[static_cast<std::size_t>(bin)] <= wanted) {
+    // Split in two where the classes differ most (Otsu's threshold).
+    double total = 0.0;
+    for (std::int64_t bin = 0; bin < bins; ++bin) {
+      total += static_cast<double>(bin) * static_cast<double>(histogram_[static_cast<std::size_t>(bin)]);
+    }
+    double best = -1.0, dark_sum = 0.0;
+    std::int64_t split = 0, dark = 0;
+    for (std::int64_t bin = 0, below = 0; bin + 1 < bins; ++bin) {
+      below += histogram_[static_cast<std::size_t>(bin)];
+      dark_sum += static_cast<double>(bin) * static_cast<double>(histogram_[static_cast<std::size_t>(bin)]);
+      if (below == 0 || below == count) continue;
+      const double mean_dark = dark_sum / static_cast<double>(below);
+      const double mean_light = (total - dark_sum) / static_cast<double>(count - below);
+      const double between = static_cast<double>(below) * static_cast<double>(count - below) *
+                             (mean_light - mean_dark) * (mean_light - mean_dark);
+      if (between > best) {
+        best = between;
+        split = bin;
+        dark = below;
+      }
+    }
+    // The middle level of the bin that holds the WANTED-th pixel from FIRST on.
+    const auto median = [&](std::int64_t first, std::int64_t wanted) {
+      std::int64_t bin = first;
+      for (std::int64_t seen = 0; bin + 1 < bins; ++bin) {
         seen += histogram_[static_cast<std::size_t>(bin)];
-        bin += 1;
+        if (seen > wanted) break;
       }
       const double middle = static_cast<double>(bin << shift) +
                             static_cast<double>((std::int64_t{1} << shift) - 1) / 2.0;
       return static_cast<float>(std::min(middle, static_cast<double>(maxval_)));
     };
-    measured.Paper[static_cast<std::size_t>(b)] = level_at(Paper_Share);
-    measured.Ink[static_cast<std::size_t>(b)] = level_at(Ink_Share);
+    float paper = median(split + 1, (count - dark) / 2);
+    float ink = median(0, dark / 2);
+    float share = static_cast<float>(count - dark) / static_cast<float>(count);
+    // Ink is there when its darkest pixels differ enough from the paper
+    // (the dark class of a block with a thin stroke is mostly its blurred
+    // edge).
+    const float darkest = median(0, count * 3 / 100);
+    if (!(paper - darkest > Least_Contrast * paper)) {
+      // One level with its noise: paper only.
+      paper = median(0, count / 2);
+      ink = paper;
+      share = 1.0f;
+    }
+    measured.Paper[static_cast<std::size_t>(b)] = paper;
+    measured.Ink[static_cast<std::size_t>(b)] = ink;
+    measured.Darkest[static_cast<std::size_t>(b)] = darkest;
+    measured.Share[static_cast<std::size_t>(b)] = share;
   }
   measured_.push_back(std::move(measured));
 }
@@ -100,15 +141,25 @@ void Leveller::Level_Block_Row(std::int32_t k) {
   levelled.Ink.resize(static_cast<std::size_t>(block_columns_));
   const std::int32_t low = std::max(0, k - 1), high = std::min(block_rows_ - 1, k + 1);
   for (std::int32_t b = 0; b < block_columns_; ++b) {
-    float paper = 0.0f, ink = static_cast<float>(maxval_);
+    const Blocks& own = measured_[static_cast<std::size_t>(k - first_measured_)];
+    float paper = own.Paper[static_cast<std::size_t>(b)];
+    const bool own_paper = own.Share[static_cast<std::size_t>(b)] >= Least_Paper_Share;
+    float around = 0.0f, brightest = 0.0f, ink = static_cast<float>(maxval_) + 1.0f;
+    float darkest = ink;
     for (std::int32_t r = low; r <= high; ++r) {
       const Blocks& m = measured_[static_cast<std::size_t>(r - first_measured_)];
       for (std::int32_t c = std::max(0, b - 1); c <= std::min(block_columns_ - 1, b + 1); ++c) {
-        paper = std::max(paper, m.Paper[static_cast<std::size_t>(c)]);
-        ink = std::min(ink, m.Ink[static_cast<std::size_t>(c)]);
+        const auto i = static_cast<std::size_t>(c);
+        brightest = std::max(brightest, m.Paper[i]);
+        if (m.Share[i] >= Least_Paper_Share) around = std::max(around, m.Paper[i]);
+        if (m.Share[i] < 1.0f) {
+          ink = std::min(ink, m.Ink[i]);
+          darkest = std::min(darkest, m.Darkest[i]);
+        }
       }
     }
-    if (paper - ink > Least_Contrast * paper) {
+    if (!own_paper) paper = around > 0.0f ? around : brightest;
+    if (ink < paper && paper - darkest > Least_Contrast * paper) {
       ratio_ = ink / paper;
     } else {
       ink = ratio_ * paper;

@@ -51,6 +51,8 @@ public:
 private:
   struct Blocks {
     std::vector<float> Paper, Ink;
+    // The share of a measured block that is paper, and its 3rd percentile.
+    std::vector<float> Share, Darkest;
   };
   void Measure_Block_Row();
   void Level_Block_Row(std::int32_t k);
