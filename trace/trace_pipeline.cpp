@@ -447,7 +447,12 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
   std::unique_ptr<Workshop> workshop;
   // A grayscale scan's cleaning, for its paths (none for a bitmap's).
   scan_paths::Cleaning gray = scan_paths::Gray_Preset(parameters.Staff_Height);
-  if (parameters.Gray_Specks) gray.Specks = *parameters.Gray_Specks;
+  if (parameters.Gray_Specks) {
+    // The specks asked for, and no more.
+    gray.Specks = *parameters.Gray_Specks;
+    gray.Dust = 0.0;
+    gray.Hair_Area = 0.0;
+  }
   if (parameters.Gray_Radius) gray.Smoothing.Radius = *parameters.Gray_Radius;
   gray.Smoothing.Corner_Degrees = parameters.Smoothing.Corner_Degrees;
   bool is_gray = false;
