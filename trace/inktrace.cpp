@@ -139,15 +139,21 @@ void Run(int argc, char** argv) {
   const trace_pipeline::Traced traced =
       trace_pipeline::Trace(*pipes::Standard_Input_Stream(), std::cout, p);
   if (traced.Paths == 0 && !traced.Output_Failed) {
-    messages::Show_Progress("no black pixels found");
+    messages::Show_Progress(traced.Specks > 0 ? "only specks found, no glyph left"
+                                              : "no black pixels found");
     messages::Set_Exit_Status(1);
     return;
   }
-  if (p.Specks > 0) messages::Show_Progress("removing specks and holes");
-  if (!p.Pixels && p.Smoothing.Radius > 0.0) messages::Show_Progress("smoothing ragged edges");
-  if (!p.Pixels) {
-    messages::Show_Progress("removing pixel stairs");
-    if (!p.Straight) messages::Show_Progress("making cubic bezier curves");
+  // What was done to the paths, in the order it was done to each.
+  const struct {
+    rework::Stage Stage;
+    const char* Line;
+  } stages[] = {{rework::Speck_Dropped, "removing specks and holes"},
+                {rework::Smoothed, "smoothing ragged edges"},
+                {rework::Stairs_Removed, "removing pixel stairs"},
+                {rework::Curves_Made, "making cubic bezier curves"}};
+  for (const auto& stage : stages) {
+    if ((traced.Done & stage.Stage) != 0) messages::Show_Progress(stage.Line);
   }
   messages::Show_Progress("translating to center");
   messages::Show_Progress("scaling to interline space");

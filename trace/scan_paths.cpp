@@ -58,8 +58,4 @@ bool Is_Speck(glyphs::Path path, const Cleaning& cleaning) {
          (area <= cleaning.Hair_Area && 2.0 * area / m.Length <= cleaning.Hair_Width);
 }
 
-glyphs::Path Reworker::Rework(glyphs::Path path, const Cleaning& cleaning) {
-  return smoother_.Smooth_Points(path, cleaning.Smoothing);
-}
-
 }  // namespace scan_paths

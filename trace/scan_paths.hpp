@@ -4,9 +4,11 @@
 // A scan's path (gray_sweep's: a vertex at every unit edge, between pixel
 // corners) is a speck when the area it encloses is at most Specks square
 // pixels, black or white, or when it is ink on its own (an outer contour,
-// not a hole) of dust's size or a hair's size and thinness: it is dropped as
-// it closes, as dust::Is_Dust drops a bitmap's. What is left is smoothed (smoothing::Smoother::Smooth_Points),
-// corners kept. Gray_Preset gives the cleaning for a staff height.
+// not a hole) of dust's size or a hair's size and thinness: rework drops it
+// as specks::Is_Speck drops a bitmap's. What is left is smoothed
+// (smoothing::Smoother::Smooth_Points), corners kept, and its curves made
+// with Curve_Tolerance_Share of a bitmap's tolerances. Gray_Preset gives
+// the cleaning for a staff height.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +49,5 @@ Cleaning Gray_Preset(Real staff_height);
 
 // Whether PATH encloses at most CLEANING.Specks square pixels.
 bool Is_Speck(glyphs::Path path, const Cleaning& cleaning);
-
-// Keeps the smoother's arrays from path to path (one per thread).
-class Reworker {
-public:
-  glyphs::Path Rework(glyphs::Path path, const Cleaning& cleaning);
-
-private:
-  smoothing::Smoother smoother_;
-};
 
 }  // namespace scan_paths

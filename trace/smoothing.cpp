@@ -30,8 +30,8 @@ std::int64_t Corner_Reach(Real radius) {
 
 }  // namespace
 
-glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) {
-  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return path;
+bool Smoother::Smooth_Path(glyphs::Path& path, const Settings& settings) {
+  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return false;
   const std::int64_t reach = Corner_Reach(settings.Radius);
   const auto span = static_cast<std::int64_t>(std::ceil(std::min(3.0 * settings.Radius, 1e15)));
   // The middle of every unit of every edge: one sample per pixel of outline.
@@ -61,8 +61,8 @@ glyphs::Path Smoother::Smooth_Path(glyphs::Path path, const Settings& settings) 
   return Smooth_Samples(path, settings);
 }
 
-glyphs::Path Smoother::Smooth_Points(glyphs::Path path, const Settings& settings) {
-  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return path;
+bool Smoother::Smooth_Points(glyphs::Path& path, const Settings& settings) {
+  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return false;
   samples_.clear();
   gaps_.clear();
   for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
@@ -71,7 +71,7 @@ glyphs::Path Smoother::Smooth_Points(glyphs::Path path, const Settings& settings
   return Smooth_Samples(path, settings);
 }
 
-glyphs::Path Smoother::Smooth_Samples(glyphs::Path path, const Settings& settings) {
+bool Smoother::Smooth_Samples(glyphs::Path& path, const Settings& settings) {
   const std::int64_t reach = Corner_Reach(settings.Radius);
   const auto span = static_cast<std::int64_t>(std::ceil(std::min(3.0 * settings.Radius, 1e15)));
   const auto count = static_cast<std::int64_t>(samples_.size());
@@ -87,7 +87,7 @@ glyphs::Path Smoother::Smooth_Samples(glyphs::Path path, const Settings& setting
   fit(turns_);
   if (samples_.capacity() > 4 * static_cast<std::size_t>(count) + 4096) samples_.shrink_to_fit();
   // Too small to have a shape of its own to smooth towards.
-  if (count < 4 * reach) return path;
+  if (count < 4 * reach) return false;
   const auto at = [count](std::int64_t i) {
     return static_cast<std::size_t>(((i % count) + count) % count);
   };
@@ -210,7 +210,8 @@ glyphs::Path Smoother::Smooth_Samples(glyphs::Path path, const Settings& setting
     smooth = lists::Append(smooth, straights::New_Straight({a.X + rest.X, a.Y + rest.Y}));
   });
   glyphs::Release_Path(path);
-  return smooth;
+  path = smooth;
+  return true;
 }
 
 }  // namespace smoothing

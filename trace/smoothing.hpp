@@ -16,8 +16,7 @@
 // The result replaces the path (which is released) by straight segments
 // through the averaged samples, in order from the first corner, one every
 // half radius and one at every corner. A radius of 0 or less, and a path
-// too short for the corner reach, leave the path alone (the same handle is
-// returned). Working memory: a few numbers per sample. Deterministic: the
+// too short for the corner reach, leave the path alone. Working memory: a few numbers per sample. Deterministic: the
 // same path always gives the same bytes.
 #pragma once
 
@@ -42,14 +41,16 @@ struct Settings {
 // many paths allocates them once.
 class Smoother {
 public:
-  glyphs::Path Smooth_Path(glyphs::Path path, const Settings& settings);
+  // Replaces PATH by its smoothed outline and returns true; false where it
+  // leaves the path alone.
+  bool Smooth_Path(glyphs::Path& path, const Settings& settings);
   // The same for an outline whose vertices are its samples already (one
   // per unit edge of a pixel outline, as a grayscale scan's are traced).
-  glyphs::Path Smooth_Points(glyphs::Path path, const Settings& settings);
+  bool Smooth_Points(glyphs::Path& path, const Settings& settings);
 
 private:
   // Smooth_Path's work on the samples of PATH, in samples_ and gaps_.
-  glyphs::Path Smooth_Samples(glyphs::Path path, const Settings& settings);
+  bool Smooth_Samples(glyphs::Path& path, const Settings& settings);
 
   std::vector<Vector> samples_;
   std::vector<Vector> line_;

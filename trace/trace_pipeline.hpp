@@ -39,14 +39,13 @@
 
 #include "outline/glyphs.hpp"
 #include "text/pipes.hpp"
+#include "trace/rework.hpp"
 #include "trace/smoothing.hpp"
 
 namespace trace_pipeline {
 
 using real_numbers::Real;
 
-inline constexpr Real Stair_Tolerance = 2.5;
-inline constexpr Real Curve_Tolerances[] = {0.1, 0.2, 0.3, 0.4, 0.5};
 
 struct Parameters {
   // Pixels per staff height; the outline is scaled by the units over it.
@@ -96,6 +95,10 @@ struct Traced {
   std::int64_t Paths = 0;
   // A write to OUTPUT failed, and the tracing stopped there.
   bool Output_Failed = false;
+  // Paths dropped as specks, before the end of the writing.
+  std::int64_t Specks = 0;
+  // What was done to the paths written or dropped (rework::Stage bits).
+  rework::Stages Done = 0;
   bool operator==(const Traced&) const = default;
 };
 

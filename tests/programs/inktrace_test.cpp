@@ -31,7 +31,15 @@ std::string Progress(const std::vector<std::string>& steps) {
 
 const std::string Ring = pbm_art::Pbm({"###", "#.#", "###"});
 
-TEST(Inktrace, ProgressLinesFollowTheOptions) {
+// A disc of radius 12 with a speck beside it, and a dot on its own.
+const std::string Disc_And_Speck = pbm_art::Pbm(32, 28, [](int c, int r) {
+  return (c - 13) * (c - 13) + (r - 13) * (r - 13) <= 144 || (c == 30 && r == 26);
+});
+const std::string Dot = pbm_art::Pbm({"....", ".##.", "...."});
+
+// The progress lines say what was done to the paths, in the order it was
+// done to each: no line for a stage that no path went through.
+TEST(Inktrace, ProgressLinesSayWhatWasDone) {
   const std::string read = "reading PBM from standard input";
   const std::string stairs = "removing pixel stairs";
   const std::string curves = "making cubic bezier curves";
@@ -45,27 +53,44 @@ TEST(Inktrace, ProgressLinesFollowTheOptions) {
   };
   struct Case {
     std::vector<std::string> options;
+    const std::string& input;
     std::string err;
   } cases[] = {
-      {{}, with({read, stairs, curves})},
-      {{"-s"}, with({read, stairs})},
-      {{"--straight"}, with({read, stairs})},
-      {{"-p"}, with({read})},
-      {{"-p", "-s", "-p"}, with({read})},
-      {{"--specks=2"}, with({read, specks, stairs, curves})},
-      {{"--smooth=1", "-s"}, with({read, smooth, stairs})},
-      {{"--specks=1", "--smooth=1", "-p"}, with({read, specks})},
-      {{"-q"}, ""},
-      {{"--quiet", "-d"}, ""},
+      {{}, Disc_And_Speck, with({read, stairs, curves})},
+      {{"-s"}, Disc_And_Speck, with({read, stairs})},
+      {{"--straight"}, Disc_And_Speck, with({read, stairs})},
+      {{"-p"}, Disc_And_Speck, with({read})},
+      {{"-p", "-s", "-p"}, Disc_And_Speck, with({read})},
+      {{"--specks=2"}, Disc_And_Speck, with({read, specks, stairs, curves})},
+      // The ring's hole is one pixel: filled.
+      {{"--specks=1", "-p"}, Ring, with({read, specks})},
+      {{"--specks=1", "-p"}, Dot, with({read})},
+      // The disc is smoothed; the speck, too small for it, keeps its pixels.
+      {{"--smooth=1", "-s"}, Disc_And_Speck, with({read, smooth})},
+      {{"--smooth=1"}, Disc_And_Speck, with({read, smooth, curves})},
+      {{"--specks=1", "--smooth=1", "-p"}, Disc_And_Speck, with({read, specks})},
+      // A dot keeps its pixel outline: neither stairs nor curves.
+      {{}, Dot, with({read})},
+      {{"-q"}, Disc_And_Speck, ""},
+      {{"--quiet", "-d"}, Disc_And_Speck, ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"400", "0", "3"});
-    const auto run = Trace(args, Ring);
+    const auto run = Trace(args, c.input);
     EXPECT_EQ(run.Status, 0) << args[0];
     EXPECT_EQ(run.Err, c.err) << (c.options.empty() ? "" : c.options[0]);
     EXPECT_NE(run.Out, "");
   }
+}
+
+TEST(Inktrace, ABitmapOfSpecksAloneSaysSo) {
+  const std::string specks = pbm_art::Pbm({"#....", ".....", "...##"});
+  const auto run = Trace({"--specks=2", "400", "0", "0"}, specks);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, Progress({"reading PBM from standard input",
+                               "only specks found, no glyph left"}));
 }
 
 TEST(Inktrace, AllWhiteBitmapIsAFailureWithoutOutput) {

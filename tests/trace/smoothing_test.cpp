@@ -42,7 +42,9 @@ glyphs::Path Smoothed(const std::string& pbm, smoothing::Real radius) {
   const std::vector<glyphs::Path> paths = Outlines(pbm);
   EXPECT_EQ(paths.size(), 1u);
   smoothing::Smoother smoother;
-  return smoother.Smooth_Path(paths.front(), {radius, 70.0});
+  glyphs::Path path = paths.front();
+  smoother.Smooth_Path(path, {radius, 70.0});
+  return path;
 }
 
 TEST(Smoothing, A_Block_Keeps_Its_Straight_Sides_And_Its_Corners) {
@@ -119,9 +121,12 @@ TEST(Smoothing, A_Ragged_Edge_Comes_Out_Straight) {
 TEST(Smoothing, A_Path_Too_Small_Is_Left_Alone) {
   const glyphs::Path dot = Outlines(pbm_art::Pbm({"...", ".#.", "..."})).front();
   smoothing::Smoother smoother;
-  EXPECT_EQ(smoother.Smooth_Path(dot, {2.0, 70.0}), dot);
+  glyphs::Path path = dot;
+  EXPECT_FALSE(smoother.Smooth_Path(path, {2.0, 70.0}));
+  EXPECT_EQ(path, dot);
   EXPECT_EQ(Points(dot).size(), 4u);
-  EXPECT_EQ(smoother.Smooth_Path(dot, {0.0, 70.0}), dot);
+  EXPECT_FALSE(smoother.Smooth_Path(path, {0.0, 70.0}));
+  EXPECT_EQ(path, dot);
 }
 
 // The error of a trace against the clean drawing: the picture inkrender

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <streambuf>
@@ -21,43 +22,95 @@
 #include "support/run_program.hpp"
 #include "text/digits_strings.hpp"
 #include "text/memory_streams.hpp"
-#include "trace/curves.hpp"
 #include "trace/read_pbm.hpp"
-#include "trace/smoothing.hpp"
-#include "trace/dust.hpp"
-#include "trace/stairs.hpp"
+#include "trace/rework.hpp"
+#include "trace/specks.hpp"
 
 namespace {
 
 using trace_pipeline::Parameters;
 
-// The replaced pipeline, with a fresh curve fitter for every path; specks
-// dropped as they close, the rest reworked once the glyph is whole.
+// The points of a path, its last end point first (the moveto).
+std::vector<vectors::Vector> Points(glyphs::Path path) {
+  std::vector<vectors::Vector> points;
+  for (auto n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+    points.push_back(lists::Element_Of(n)->End_Point);
+  }
+  return points;
+}
+
+bool Has_Cubic(glyphs::Path path) {
+  for (auto n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+    if (lists::Element_Of(n)->Is_Cubic()) return true;
+  }
+  return false;
+}
+
+// What the rework unit says it did, against what the outline shows: a kept
+// pixel outline is the traced one, vertex for vertex; stair removal leaves
+// vertices on whole and half pixels; no curve where none were made; a
+// dropped speck is no larger than the limit, a kept path larger.
+void Expect_Stages_Shown(const std::vector<vectors::Vector>& traced, std::int64_t area,
+                         const rework::Reworked& r, const Parameters& p) {
+  using rework::Stage;
+  const rework::Stages done = r.Done;
+  if ((done & Stage::Speck_Dropped) != 0) {
+    EXPECT_EQ(done, rework::Stages{Stage::Speck_Dropped});
+    EXPECT_LE(area, p.Specks);
+    EXPECT_EQ(r.Outline, nullptr);
+    return;
+  }
+  EXPECT_TRUE(p.Specks == 0 || area > p.Specks);
+  ASSERT_NE(r.Outline, nullptr);
+  const std::vector<vectors::Vector> now = Points(r.Outline);
+  if ((done & Stage::Pixels_Kept) != 0) {
+    EXPECT_EQ(done, rework::Stages{Stage::Pixels_Kept});
+    ASSERT_EQ(now.size(), traced.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      EXPECT_EQ(now[i].X, traced[i].X);
+      EXPECT_EQ(now[i].Y, traced[i].Y);
+    }
+    return;
+  }
+  EXPECT_FALSE(p.Pixels);
+  // Exactly one of the two ways the stairs go.
+  EXPECT_NE((done & Stage::Smoothed) != 0, (done & Stage::Stairs_Removed) != 0);
+  EXPECT_TRUE((done & Stage::Smoothed) == 0 || p.Smoothing.Radius > 0.0);
+  EXPECT_EQ((done & Stage::Curves_Made) != 0, !p.Straight);
+  if ((done & Stage::Curves_Made) == 0) {
+    EXPECT_FALSE(Has_Cubic(r.Outline));
+  }
+  if ((done & Stage::Stairs_Removed) != 0 && (done & Stage::Curves_Made) == 0) {
+    // Stair removal leaves vertices on whole and half pixels only.
+    for (const vectors::Vector v : now) {
+      EXPECT_EQ(v.X * 2.0, std::floor(v.X * 2.0));
+      EXPECT_EQ(v.Y * 2.0, std::floor(v.Y * 2.0));
+    }
+  }
+}
+
+// The replaced pipeline: every path read into a glyph, each reworked by
+// the rework unit with a fresh reworker (so no state carries over), the
+// glyph moved, scaled and written at once.
 std::string Whole_Glyph(const std::string& pbm, const Parameters& p) {
   memory_streams::Memory_Stream input(pbm);
-  auto finish = [&](glyphs::Path path) {
-    if (p.Pixels || stairs::Is_Dot(path, trace_pipeline::Stair_Tolerance) ||
-        stairs::Collapses(path, trace_pipeline::Stair_Tolerance)) {
-      return path;
-    }
-    const glyphs::Path pixels = path;
-    path = smoothing::Smoother().Smooth_Path(path, p.Smoothing);
-    if (path == pixels) path = stairs::Remove_Path_Stairs(path, trace_pipeline::Stair_Tolerance);
-    if (p.Straight) return path;
-    curves::Curve_Fitter fitter;
-    for (const double tolerance : trace_pipeline::Curve_Tolerances) {
-      path = fitter.Make_Path_Curves(path, tolerance);
-    }
-    return path;
-  };
+  rework::Settings settings;
+  settings.Pixels = p.Pixels;
+  settings.Straight = p.Straight;
+  settings.Specks = p.Specks;
+  settings.Smoothing = p.Smoothing;
   const glyphs::Glyph g = glyphs::New_Glyph();
   std::vector<glyphs::Path> closed;
   read_pbm::Trace_Paths(
       input, [&](pbm::Size size) { glyphs::Set_Frame(g, 0, 0, size.Width, size.Height); },
-      [&](glyphs::Path path) {
-        if (p.Specks == 0 || dust::Enclosed_Area(path) > p.Specks) closed.push_back(path);
-      });
-  for (const glyphs::Path path : closed) glyphs::Add_Path(g, finish(path));
+      [&](glyphs::Path path) { closed.push_back(path); });
+  for (const glyphs::Path path : closed) {
+    const std::vector<vectors::Vector> traced = Points(path);
+    const std::int64_t area = specks::Enclosed_Area(path);
+    const rework::Reworked r = rework::Reworker(settings).Rework(path);
+    Expect_Stages_Shown(traced, area, r, p);
+    if (r.Outline != nullptr) glyphs::Add_Path(g, r.Outline);
+  }
   if (lists::Length(glyphs::Paths(g)) == 0) return "";
   transforms::Translate(g, {-p.Center_X, p.Center_Y - glyphs::Height(g)});
   transforms::Scale(g, glyphs::Units_Per_Staff_Height / p.Staff_Height);

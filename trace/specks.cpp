@@ -1,7 +1,7 @@
-#include "trace/dust.hpp"
+#include "trace/specks.hpp"
 
 
-namespace dust {
+namespace specks {
 
 std::int64_t Enclosed_Area(glyphs::Path path) {
   if (lists::Is_Empty(path)) return 0;
@@ -21,9 +21,9 @@ std::int64_t Enclosed_Area(glyphs::Path path) {
   return static_cast<std::int64_t>(magnitude / 2);
 }
 
-bool Is_Dust(glyphs::Path path, std::int64_t n) {
+bool Is_Speck(glyphs::Path path, std::int64_t n) {
   if (n <= 0 || lists::Length(path) / 4 > n) return false;
   return Enclosed_Area(path) <= n;
 }
 
-}  // namespace dust
+}  // namespace specks

@@ -2,7 +2,7 @@
 // own and touching the glyph: each trace with --specks=N must be the trace
 // of the bitmap drawn without the specks it drops and with the holes it
 // fills, path for path (pixel outlines, so that nothing else changes).
-#include "trace/dust.hpp"
+#include "trace/specks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -92,14 +92,14 @@ const std::vector<Case> Cases = {
     {"nothing at all when every path is a speck", 2, {"#..", "...", "..#"}, {"...", "...", "..."}},
 };
 
-TEST(Dust, Dropped_And_Filled_At_Most_N_Pixels) {
+TEST(Specks, Dropped_And_Filled_At_Most_N_Pixels) {
   for (const Case& c : Cases) {
     const std::vector<std::string>& expected = c.Expected.empty() ? c.Art : c.Expected;
     EXPECT_EQ(Trace(c.Art, c.N), Trace(expected, 0)) << c.What;
   }
 }
 
-TEST(Dust, Enclosed_Area_Of_Outlines_With_Holes_And_Pinches) {
+TEST(Specks, Enclosed_Area_Of_Outlines_With_Holes_And_Pinches) {
   struct Area {
     std::vector<std::string> Art;
     std::vector<std::int64_t> Areas;  // of the paths, in closing order
@@ -117,7 +117,7 @@ TEST(Dust, Enclosed_Area_Of_Outlines_With_Holes_And_Pinches) {
     read_pbm::Trace_Paths(
         input, [](pbm::Size) {},
         [&](glyphs::Path path) {
-          found.push_back(dust::Enclosed_Area(path));
+          found.push_back(specks::Enclosed_Area(path));
           glyphs::Release_Path(path);
         });
     EXPECT_EQ(found, a.Areas) << a.Art.size() << " rows";

@@ -1,5 +1,5 @@
-// dust: the area a closed pixel outline encloses, to tell dust and
-// pinholes from the drawing.
+// specks: the area a closed pixel outline encloses, to tell specks (of dust,
+// or of the sensor's noise) and pinholes from the drawing.
 //
 // A path that encloses at most N square pixels, black (a speck of dust) or
 // white (a pinhole in the ink), is too small to be part of the drawing.
@@ -13,7 +13,7 @@
 
 #include "outline/glyphs.hpp"
 
-namespace dust {
+namespace specks {
 
 // The area enclosed by PATH's vertices (straight segments), in square pixels,
 // whatever its orientation; exact for whole coordinates.
@@ -22,6 +22,6 @@ std::int64_t Enclosed_Area(glyphs::Path path);
 // Whether the pixel outline PATH encloses at most N square pixels. Each
 // vertex is a corner of a pixel inside, met at most once from each side, so
 // an outline of more than 4 N vertices is larger and is not walked.
-bool Is_Dust(glyphs::Path path, std::int64_t n);
+bool Is_Speck(glyphs::Path path, std::int64_t n);
 
-}  // namespace dust
+}  // namespace specks
