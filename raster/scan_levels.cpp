@@ -73,13 +73,14 @@ void Leveller::Measure_Block_Row() {
     const std::int64_t left = static_cast<std::int64_t>(b) * block_;
     const std::int64_t right = b == block_columns_ - 1 ? width_ : left + block_;
     std::fill(histogram_.begin(), histogram_.end(), 0);
-    // Every other pixel of every other row: a quarter of the block tells
-    // its percentiles as well.
+    // Of a large block every other pixel of every other row: a quarter of
+    // it tells its levels as well.
+    const std::int64_t step = block_ >= 16 ? 2 : 1;
     std::int64_t count = 0;
-    for (std::int64_t y = top; y < bottom; y += 2) {
+    for (std::int64_t y = top; y < bottom; y += step) {
       const std::uint16_t* row = raw_[static_cast<std::size_t>(y - next_row_)].data();
-      for (std::int64_t x = left; x < right; x += 2) histogram_[row[x] >> shift] += 1;
-      count += (right - left + 1) / 2;
+      for (std::int64_t x = left; x < right; x += step) histogram_[row[x] >> shift] += 1;
+      count += (right - left + step - 1) / step;
     }
     // Split in two where the classes differ most (Otsu's threshold).
     double total = 0.0;
@@ -102,16 +103,14 @@ void Leveller::Measure_Block_Row() {
         dark = below;
       }
     }
-    // The middle level of the bin that holds the WANTED-th pixel from FIRST on.
+    // The least level of the bin that holds the WANTED-th pixel from FIRST on.
     const auto median = [&](std::int64_t first, std::int64_t wanted) {
       std::int64_t bin = first;
       for (std::int64_t seen = 0; bin + 1 < bins; ++bin) {
         seen += histogram_[static_cast<std::size_t>(bin)];
         if (seen > wanted) break;
       }
-      const double middle = static_cast<double>(bin << shift) +
-                            static_cast<double>((std::int64_t{1} << shift) - 1) / 2.0;
-      return static_cast<float>(std::min(middle, static_cast<double>(maxval_)));
+      return static_cast<float>(bin << shift);
     };
     float paper = median(split + 1, (count - dark) / 2);
     float ink = median(0, dark / 2);
@@ -120,8 +119,8 @@ void Leveller::Measure_Block_Row() {
     // (the dark class of a block with a thin stroke is mostly its blurred
     // edge).
     const float darkest = median(0, count * 3 / 100);
-    if (!(paper - darkest > Least_Contrast * paper)) {
-      // One level with its noise: paper only.
+    if (dark == 0 || !(paper - darkest > Least_Contrast * paper)) {
+      // One level with its noise (or one level alone): paper only.
       paper = median(0, count / 2);
       ink = paper;
       share = 1.0f;
