@@ -23,7 +23,7 @@ using real_numbers::Real;
 // The share of a bitmap's curve tolerances that a scan's curves are fitted
 // with: each merge of the fitter may move the curve by its tolerance, and a
 // scan's outline needs no stairs flattened.
-inline constexpr Real Curve_Tolerance_Share = 0.5;
+inline constexpr Real Curve_Tolerance_Share = 0.25;
 
 // Dust on its own is dropped up to an area of the square staff height over
 // this (a dot or a staccato has more than 20 times as much), hairs up to
