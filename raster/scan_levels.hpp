@@ -13,7 +13,7 @@
 // is the paper times the ratio of ink to paper last found in reading order
 // (one fifth before any ink), and always a level below the paper. A pixel's
 // level is then 0 on its paper and 1 on its ink (less on brighter paper,
-// more on darker ink): ink from a half up, so a picture of one level is all
+// more on darker ink): ink above a half, so a picture of one level is all
 // paper.
 //
 // Rows go in top first and come out in the same order, a little more than

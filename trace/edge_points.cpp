@@ -11,7 +11,7 @@ using real_numbers::Real;
 // From the centre of the pixel of level A towards that of level B (one of
 // them ink, the other paper), the share of the way where a half is crossed.
 Real Crossing(float a, float b) {
-  const bool a_ink = a >= Ink_From;
+  const bool a_ink = a > Ink_From;
   // Darker than the ink or brighter than the paper says no more.
   const Real ink = std::min(a_ink ? a : b, 1.0f);
   const Real paper = std::max(a_ink ? b : a, 0.0f);

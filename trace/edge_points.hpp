@@ -2,7 +2,7 @@
 // fraction of a pixel.
 //
 // The sweep over a grayscale scan traces the pixel outline of its ink (the
-// pixels whose ink level, scan_levels::Leveller's, is a half or more); every
+// pixels whose ink level, scan_levels::Leveller's, is above a half); every
 // unit edge of that outline separates one ink pixel from one paper pixel.
 // At the sweep's boundary Y between two rows (y upwards, the frame's rows
 // from Height at the top down to 0), a horizontal unit edge lies between
@@ -10,10 +10,11 @@
 // one between two neighbouring pixels of the row above. Its point lies on
 // the line through the two pixels' centres, where the level interpolated
 // between them crosses a half: the contour of marching squares, joined as
-// the sweep joins the edges. Outside the picture is paper (level 0). Each
-// point lies between the two centres, on the ink pixel's centre at most and
-// short of the paper pixel's, so neighbouring points never swap places and
-// the outline crosses itself nowhere the pixel outline does not.
+// the sweep joins the edges. Outside the picture is paper (level 0); a
+// level above 1 counts as 1, one below 0 as 0. Ink being above a half
+// strictly, each point lies strictly between the two centres: neighbouring
+// points never swap places or meet, and the outline crosses itself nowhere
+// the pixel outline does not.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace edge_points {
 
 using vectors::Vector;
 
-// A pixel with this level or more is ink.
+// A pixel of a level above this is ink.
 inline constexpr float Ink_From = 0.5f;
 
 class Boundary {

@@ -36,7 +36,7 @@ public:
     // pixels at a time through runs of one colour.
     const std::size_t width = row.size();
     ink_.resize(width);
-    for (std::size_t x = 0; x < width; ++x) ink_[x] = row[x] >= edge_points::Ink_From ? 1 : 0;
+    for (std::size_t x = 0; x < width; ++x) ink_[x] = row[x] > edge_points::Ink_From ? 1 : 0;
     std::uint8_t colour = 0;
     for (std::size_t x = 0; x < width;) {
       const std::uint64_t same = colour != 0 ? 0x0101010101010101u : 0;

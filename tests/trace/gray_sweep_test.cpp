@@ -1,0 +1,111 @@
+// A grayscale scan swept into paths: the outline of a small scan written
+// down, the same paths whether the rows are levelled ahead or here, and a
+// bitmap traced as read_pbm traces it.
+#include "trace/gray_sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "front/errors.hpp"
+#include "support/pbm_art.hpp"
+#include "text/memory_streams.hpp"
+
+namespace {
+
+// The paths of a picture as text, one line per path, its vertices rounded
+// to four decimals; the picture's kind first.
+std::string Traced(const std::string& picture, double staff,
+                   read_pbm::Rows rows = read_pbm::Rows::Read_Here) {
+  memory_streams::Memory_Stream input(picture);
+  std::string text;
+  char number[64];
+  gray_sweep::Trace_Picture(
+      input, staff,
+      [&](gray_sweep::Picture p) {
+        text += p.Gray ? "gray " : "bitmap ";
+        text += std::to_string(p.Size.Width) + "x" + std::to_string(p.Size.Height) + "\n";
+      },
+      [&](glyphs::Path path) {
+        for (auto n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+          const vectors::Vector v = lists::Element_Of(n)->End_Point;
+          std::snprintf(number, sizeof number, "%.4f %.4f, ", v.X, v.Y);
+          text += number;
+        }
+        text += "\n";
+        glyphs::Release_Path(path);
+      },
+      rows);
+  return text;
+}
+
+// A P5 scan of LEVEL (column, row) from 0 (black) to 255.
+template <typename Level>
+std::string Pgm(int width, int height, Level level) {
+  std::string pgm = "P5 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pgm += static_cast<char>(level(x, y));
+  }
+  return pgm;
+}
+
+TEST(Gray_Sweep, A_Small_Scan_Gives_Its_Outline) {
+  // Paper of 240, a block of ink of 40 with a soft left edge (a column of
+  // 130, just past half way) and a pixel of 90 below it: each vertex is a unit edge's
+  // point, a vertical edge per row the sweep goes down.
+  const char* const art[] = {
+      "......",
+      ".h###.",
+      ".h###.",
+      "..m...",
+      "......",
+  };
+  const std::string scan = Pgm(6, 5, [&](int x, int y) {
+    const char c = art[y][x];
+    return c == '#' ? 40 : c == 'h' ? 130 : c == 'm' ? 90 : 240;
+  });
+  EXPECT_EQ(Traced(scan, 16),
+            "gray 6x5\n2.1667 1.5000, 1.5000 2.4091, 1.4091 2.5000, 1.4091 3.5000, 1.5000 3.5909, "
+            "2.5000 4.0000, 3.5000 4.0000, 4.5000 4.0000, 5.0000 3.5000, 5.0000 2.5000, "
+            "4.5000 2.0000, 3.5000 2.0000, 2.8333 1.5000, 2.5000 1.1667, \n");
+}
+
+TEST(Gray_Sweep, Rows_Levelled_Ahead_Give_The_Same_Paths) {
+  // Over a million pixels, so that the rows are levelled on a thread of
+  // their own: rings of ink on shaded paper.
+  const std::string scan = Pgm(1100, 1000, [](int x, int y) {
+    const double d = std::hypot(x % 100 - 50.0, y % 100 - 50.0);
+    const double ink = std::fabs(d - 30.0) < 8.0 ? 0.8 : 0.0;
+    return static_cast<int>(std::lround((230.0 - 0.05 * x) * (1.0 - ink)));
+  });
+  const std::string here = Traced(scan, 100);
+  EXPECT_EQ(here, Traced(scan, 100, read_pbm::Rows::Read_Ahead));
+  EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), 1 + 2 * 11 * 10);
+  // Cut in its last rows: the same error after the same paths.
+  const std::string cut = scan.substr(0, scan.size() - 5000);
+  std::string ahead_error, here_error;
+  try {
+    Traced(cut, 100, read_pbm::Rows::Read_Ahead);
+  } catch (const errors::Error& e) {
+    ahead_error = e.Full_Name();
+  }
+  try {
+    Traced(cut, 100);
+  } catch (const errors::Error& e) {
+    here_error = e.Full_Name();
+  }
+  EXPECT_EQ(ahead_error, "IO.END_ERROR");
+  EXPECT_EQ(here_error, ahead_error);
+}
+
+TEST(Gray_Sweep, A_Bitmap_Is_Traced_As_Before) {
+  EXPECT_EQ(Traced(pbm_art::Pbm({"##", ".#"}), 16),
+            "bitmap 2x2\n1.0000 0.0000, 1.0000 1.0000, 0.0000 1.0000, 0.0000 2.0000, 2.0000 2.0000, "
+            "2.0000 0.0000, \n");
+}
+
+}  // namespace
