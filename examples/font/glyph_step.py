@@ -4,7 +4,7 @@
     glyph_step.py draw TABLE NAME OUT.pbm              draws the bitmap (make_glyphs.py)
     glyph_step.py trace TABLE NAME BITMAP OUT.eps INKTRACE
     glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER
-    glyph_step.py threshold SCAN OUT.pbm               a grayscale PGM or PNG scan to PBM
+    glyph_step.py gray SCAN OUT.pgm                    a grayscale PGM or PNG scan to raw PGM
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
                                                        FOLDER/fonts
@@ -125,12 +125,11 @@ def render(table, name, eps, out, inkrender):
     write_whole(out, done.stdout)
 
 
-def threshold(scan, out):
-    """Gray to black and white by netpbm: the threshold pamthreshold finds for
-    the picture."""
+def gray(scan, out):
+    """A scan as the raw PGM that inktrace traces, by netpbm: a PNG's
+    transparency on white, colour turned gray, a plain PGM made raw."""
     first = ["pngtopnm", "-mix", "-background=white"] if scan.endswith(".png") else ["pamtopnm"]
-    commands = [first, ["ppmtopgm"], ["pamthreshold"], ["pamtopnm"]]
-    write_whole(out, pipeline(commands, scan))
+    write_whole(out, pipeline([first, ["ppmtopgm"]], scan))
 
 
 def options(stamp):
@@ -164,7 +163,7 @@ def fontconfig(folder):
 
 
 STEPS = {"draw": (draw, 3), "trace": (trace, 5), "render": (render, 5),
-         "threshold": (threshold, 2), "options": (options, 1), "fontconfig": (fontconfig, 1)}
+         "gray": (gray, 2), "options": (options, 1), "fontconfig": (fontconfig, 1)}
 
 
 def main(argv):

@@ -59,7 +59,7 @@ Size Header_Size(const std::string& file, const std::string& magic) {
 const std::initializer_list<const char*> Table_Tools = {"make", "python3"};
 const std::initializer_list<const char*> Workflow_Tools = {
     "make", "python3", "fontforge", "pbmtext", "pnmpad", "pnmcat", "pamtopnm", "pnmtopng",
-    "pngtopnm", "ppmtopgm", "pamthreshold"};
+    "pngtopnm", "ppmtopgm"};
 const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop"};
 
 std::string Missing(std::initializer_list<const char*> tools) {
@@ -368,9 +368,9 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
   EXPECT_EQ(sound.Out, "a\tU+F400\nb\tU+F401\nc\tU+F402\n");
 }
 
-// Grayscale scans beside bitmaps: a PGM and a PNG are thresholded with
-// netpbm into the bitmap they show; trace options reach inktrace as
-// arguments, and a change of them traces again.
+// Grayscale scans beside bitmaps: a PGM and a PNG are made the same raw PGM
+// and traced as they are, into the ring the bitmap shows; trace options
+// reach inktrace as arguments, and a change of them traces again.
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
   if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<std::string> ring = {
@@ -415,12 +415,20 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
   const auto make = with({"check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
   const std::filesystem::path out = dir_ / "out";
-  for (const char* name : {"grey", "photo"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(Read_File(out / "thresholded" / (std::string(name) + ".pbm")), pbm_art::Pbm(ring));
-    EXPECT_EQ(Read_File(out / "eps" / (std::string(name) + ".eps")),
-              Read_File(out / "eps" / "plain.eps"));
-  }
+  EXPECT_EQ(Read_File(out / "gray" / "grey.pgm"), gray);
+  EXPECT_EQ(Read_File(out / "gray" / "photo.pgm"), gray);
+  const std::string traced = Read_File(out / "eps" / "grey.eps");
+  EXPECT_EQ(Read_File(out / "eps" / "photo.eps"), traced);
+  // The ring and its hole, as from the bitmap.
+  const auto paths = [](const std::string& eps) {
+    std::size_t n = 0;
+    for (std::size_t at = eps.find(" moveto\n"); at != std::string::npos; at = eps.find(" moveto\n", at + 1)) {
+      n += 1;
+    }
+    return n;
+  };
+  EXPECT_EQ(paths(traced), 2u) << traced;
+  EXPECT_EQ(paths(Read_File(out / "eps" / "plain.eps")), 2u);
   const std::string curved = Read_File(out / "eps" / "plain.eps");
   EXPECT_NE(curved.find(" curveto\n"), std::string::npos);
   // -s: straight lines only, traced again because the options changed; the
