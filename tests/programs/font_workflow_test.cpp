@@ -464,7 +464,7 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
     EXPECT_NE(bad.Status, 0);
     EXPECT_NE(bad.Err.find(c.Message), std::string::npos) << bad.Err;
     EXPECT_FALSE(std::filesystem::exists(out / "eps"));
-    EXPECT_FALSE(std::filesystem::exists(out / "thresholded"));
+    EXPECT_FALSE(std::filesystem::exists(out / "gray"));
     EXPECT_FALSE(std::filesystem::exists(planted));
   }
 }
