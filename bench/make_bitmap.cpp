@@ -358,7 +358,7 @@ struct Paper {
   // The light paper reflects at pixel (X, Y) of the page, before the noise.
   double At(int x, int y) const {
     const double mx = (x + 0.5) / px_per_mm, my = (y + 0.5) / px_per_mm;
-    const double fibres = 0.5 * Noise(seed, mx / 0.08, my / 0.08) + 0.3 * Noise(seed + 1, mx / 0.6, my / 0.6) +
+    const double fibres = 0.5 * Noise(seed, mx / 0.12, my / 0.12) + 0.3 * Noise(seed + 1, mx / 0.6, my / 0.6) +
                           0.2 * Noise(seed + 2, mx / 4.0, my / 4.0);
     double light = 1.0 + gradient_x * (x - 0.5 * width) + gradient_y * (y - 0.5 * height);
     if (shadow > 0) {
@@ -386,7 +386,7 @@ struct Gray_Glyph {
 };
 
 // Dirt drawn into a density map with 4 x 4 samples a pixel: the darkest of
-// what lies at a point wins, as dust on dust or on ink takes no more light.
+// what lies at a point wins, as dust on dust takes no more light.
 struct Dirt {
   std::vector<float>& map;
   int w, h;
@@ -495,11 +495,11 @@ Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, doub
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const double mx = (x + 0.5) / px_per_mm, my = (y + 0.5) / px_per_mm;
-      const double mottle = Noise(ink_seed, mx / 0.05, my / 0.05);
+      const double mottle = Noise(ink_seed, mx / 0.1, my / 0.1);
       double k = dark * (1.0 - 0.04 * mottle);
       if (kind == Damage::Faded) {
         k = faded_mean + faded_swing * Noise(ink_seed + 1, mx / 0.8, my / 0.8) -
-            0.12 * std::max(0.0, Noise(ink_seed + 2, mx / 0.07, my / 0.07));
+            0.12 * std::max(0.0, Noise(ink_seed + 2, mx / 0.12, my / 0.12));
       }
       g.density[at(x, y)] = static_cast<float>(k * cover[at(x, y)]);
     }
@@ -513,10 +513,12 @@ Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, doub
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         const double mx = (x + 0.5) / px_per_mm, my = (y + 0.5) / px_per_mm;
-        const double fibre = 0.7 + 0.3 * Noise(ink_seed + 3, mx / 0.04, my / 0.04);
+        const double fibre = 0.7 + 0.3 * Noise(ink_seed + 3, mx / 0.1, my / 0.1);
+        // The halo in the part of the pixel the stroke leaves: linear in the
+        // cover, so that a pixel's mean is right at any resolution.
         const double spread = std::min(1.0, strength * fibre * halo[at(x, y)]);
-        float& d = g.density[at(x, y)];
-        d = std::max(d, static_cast<float>(dark * spread));
+        const double c = cover[at(x, y)];
+        g.density[at(x, y)] = static_cast<float>(dark * (c + (1 - c) * spread));
       }
     }
   }
@@ -574,8 +576,10 @@ Gray_Glyph Make_Gray_Glyph(const Bitmap& drawing, int factor, double staff, doub
       const double radius = px_per_mm * Uniform(random, 0.02, 0.06);
       pin.Speck(x, y, radius, radius, 0, Uniform(random, 0.5, 0.9));
     }
+    // Dust takes its share of the light the ink leaves.
     for (std::size_t i = 0; i < n; ++i) {
-      g.density[i] = std::max(g.density[i] * (1.0f - holes[i]), dirt[i]);
+      const float d = g.density[i] * (1.0f - holes[i]);
+      g.density[i] = 1.0f - (1.0f - d) * (1.0f - dirt[i]);
     }
   }
   Blur(g.density, w, h, sigma);

@@ -10,10 +10,11 @@ import re
 import subprocess
 
 
-def run(command, stdin=None, binary=True, check=True):
-    given = open(stdin, "rb") if stdin else subprocess.DEVNULL
+def run(command, stdin=None, binary=True, check=True, data=None):
+    """The standard output of COMMAND, its input the file STDIN or the bytes DATA."""
+    given = open(stdin, "rb") if stdin else None if data is not None else subprocess.DEVNULL
     try:
-        done = subprocess.run(command, stdin=given, stdout=subprocess.PIPE,
+        done = subprocess.run(command, stdin=given, input=data, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, check=False)
     finally:
         if stdin:
