@@ -1,15 +1,12 @@
 #include "trace/gray_sweep.hpp"
 
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "raster/pgm_rows.hpp"
 #include "raster/scan_levels.hpp"
+#include "trace/row_blocks.hpp"
 
 namespace gray_sweep {
 
@@ -17,6 +14,8 @@ namespace {
 
 // Below this many pixels a reading thread costs more than it saves.
 constexpr std::int64_t Read_Ahead_Pixels = std::int64_t{1} << 20;
+// A scan's rows are long: fewer in a block than a bitmap's.
+constexpr std::size_t Rows_Per_Block = 16;
 
 // The scan's rows, levelled, one after the other.
 class Levelled_Rows {
@@ -64,110 +63,6 @@ private:
   std::vector<std::uint8_t> ink_;
 };
 
-// Levels rows on a thread of its own, a few blocks of rows ahead of the
-// sweep. An error is kept in the block of its row and raised when the sweep
-// reaches that row, so that exactly the rows before it are traced.
-class Rows_Ahead {
-public:
-  Rows_Ahead(pipes::Byte_Stream& stream, const pgm_rows::Header& header, std::int32_t block)
-      : rows_(stream, header, block), width_(static_cast<std::size_t>(header.Width)),
-        height_(header.Height), blocks_(Blocks), thread_([this] { Level_All(); }) {}
-
-  Rows_Ahead(const Rows_Ahead&) = delete;
-  Rows_Ahead& operator=(const Rows_Ahead&) = delete;
-
-  ~Rows_Ahead() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    space_.notify_all();
-    thread_.join();
-  }
-
-  // The next row's levels into ROW, its changes into CHANGES.
-  void Next(std::vector<float>& row, std::vector<std::int32_t>& changes) {
-    if (row_in_block_ == taken_.Rows) Take_Block();
-    const auto from = taken_.Levels.begin() + static_cast<std::ptrdiff_t>(row_in_block_ * width_);
-    row.assign(from, from + static_cast<std::ptrdiff_t>(width_));
-    const std::size_t first = row_in_block_ == 0 ? 0 : taken_.Ends[row_in_block_ - 1];
-    changes.assign(taken_.Changes.begin() + static_cast<std::ptrdiff_t>(first),
-                   taken_.Changes.begin() + static_cast<std::ptrdiff_t>(taken_.Ends[row_in_block_]));
-    row_in_block_ += 1;
-  }
-
-private:
-  static constexpr std::size_t Blocks = 4;
-  static constexpr std::size_t Rows_Per_Block = 16;
-
-  struct Block {
-    std::vector<float> Levels;
-    std::vector<std::int32_t> Changes;
-    std::vector<std::size_t> Ends;  // where each row's changes end
-    std::size_t Rows = 0;
-    std::exception_ptr Error;  // raised after the block's rows
-  };
-
-  void Take_Block() {
-    if (taken_.Error) std::rethrow_exception(taken_.Error);
-    std::unique_lock<std::mutex> lock(mutex_);
-    filled_.wait(lock, [this] { return count_ > 0; });
-    std::swap(taken_, blocks_[head_]);
-    head_ = (head_ + 1) % Blocks;
-    count_ -= 1;
-    lock.unlock();
-    space_.notify_one();
-    row_in_block_ = 0;
-    if (taken_.Rows == 0 && taken_.Error) std::rethrow_exception(taken_.Error);
-  }
-
-  void Level_All() noexcept {
-    std::int32_t left = height_;
-    Block block;
-    while (left > 0) {
-      block.Levels.clear();
-      block.Changes.clear();
-      block.Ends.clear();
-      block.Rows = 0;
-      block.Error = nullptr;
-      try {
-        while (left > 0 && block.Rows < Rows_Per_Block) {
-          const std::vector<float>& row = rows_.Next(block.Changes);
-          block.Levels.insert(block.Levels.end(), row.begin(), row.end());
-          block.Ends.push_back(block.Changes.size());
-          block.Rows += 1;
-          left -= 1;
-        }
-      } catch (...) {
-        block.Error = std::current_exception();
-        left = 0;
-      }
-      std::unique_lock<std::mutex> lock(mutex_);
-      space_.wait(lock, [this] { return stopping_ || count_ < Blocks; });
-      if (stopping_) return;
-      std::swap(block, blocks_[(head_ + count_) % Blocks]);
-      count_ += 1;
-      lock.unlock();
-      filled_.notify_one();
-    }
-  }
-
-  Levelled_Rows rows_;
-  const std::size_t width_;
-  const std::int32_t height_;
-  std::mutex mutex_;
-  std::condition_variable filled_;
-  std::condition_variable space_;
-  std::vector<Block> blocks_;
-  std::size_t head_ = 0;
-  std::size_t count_ = 0;
-  bool stopping_ = false;
-  Block taken_;
-  std::size_t row_in_block_ = 0;
-  // Last: the thread starts in the constructor and uses every member above.
-  std::thread thread_;
-};
-
 class Gray_Rows final : public read_pbm::Row_Source {
 public:
   Gray_Rows(pipes::Byte_Stream& stream, const pgm_rows::Header& header, std::int32_t block,
@@ -176,7 +71,12 @@ public:
     if (rows == read_pbm::Rows::Read_Ahead &&
         static_cast<std::int64_t>(header.Width) * header.Height >= Read_Ahead_Pixels) {
       try {
-        ahead_ = std::make_unique<Rows_Ahead>(stream, header, block);
+        ahead_ = std::make_unique<row_blocks::Reader>(
+            header.Height, Rows_Per_Block,
+            [this](std::vector<std::int32_t>& changes, std::vector<float>& levels) {
+              const std::vector<float>& row = here_.Next(changes);
+              levels.insert(levels.end(), row.begin(), row.end());
+            });
       } catch (const std::exception&) {
         // No thread (or no memory for one) to be had: the rows are levelled here.
       }
@@ -186,7 +86,7 @@ public:
   void Next_Row(std::vector<std::int32_t>& changes) override {
     above_.swap(below_);
     if (ahead_) {
-      ahead_->Next(below_, changes);
+      ahead_->Next(changes, &below_, static_cast<std::size_t>(header_.Width));
     } else {
       below_ = here_.Next(changes);
     }
@@ -200,10 +100,10 @@ public:
 
 private:
   const pgm_rows::Header header_;
-  // The rows are levelled here, or ahead on a thread (which reads the
-  // stream then; here_ never does).
+  // The rows are levelled by here_, on this thread or, where a reader is
+  // ahead, on its thread alone.
   Levelled_Rows here_;
-  std::unique_ptr<Rows_Ahead> ahead_;
+  std::unique_ptr<row_blocks::Reader> ahead_;
   std::vector<float> above_, below_;
   edge_points::Boundary points_;
   std::int32_t y_;
