@@ -1,18 +1,17 @@
 #include "trace/read_pbm.hpp"
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "front/storage.hpp"
 #include "outline/straights.hpp"
 #include "raster/pbm.hpp"
 #include "trace/edge_points.hpp"
+#include "trace/row_blocks.hpp"
 
 namespace read_pbm {
 
@@ -23,6 +22,7 @@ using real_numbers::Real;
 
 // Below this many pixels a reading thread costs more than it saves.
 constexpr std::int64_t Read_Ahead_Pixels = std::int64_t{1} << 22;
+constexpr std::size_t Rows_Per_Block = 32;
 
 struct Open_Path;
 
@@ -247,112 +247,6 @@ void Row_Changes(const pbm::Bit_Row& row, std::int32_t width, std::vector<std::i
   if (black) changes.push_back(width);
 }
 
-// Reads the rows and finds their colour changes on a thread of its own, a
-// block of rows ahead of the tracing. A reading error is kept in the block
-// of its row and raised when the tracing reaches that row, so that exactly
-// the rows before it are traced, as when reading row by row.
-class Row_Reader {
-public:
-  Row_Reader(pipes::Byte_Stream& stream, pbm::Size size)
-      : stream_(stream), size_(size), blocks_(Blocks), thread_([this] { Read_All(); }) {}
-
-  Row_Reader(const Row_Reader&) = delete;
-  Row_Reader& operator=(const Row_Reader&) = delete;
-
-  ~Row_Reader() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    space_.notify_all();
-    thread_.join();
-  }
-
-  // The changes of the next row, copied into CHANGES (a row's few numbers).
-  void Next(std::vector<std::int32_t>& changes) {
-    if (row_in_block_ == taken_.Rows) Take_Block();
-    const std::size_t from = row_in_block_ == 0 ? 0 : taken_.Ends[row_in_block_ - 1];
-    const std::size_t to = taken_.Ends[row_in_block_];
-    changes.assign(taken_.Changes.begin() + static_cast<std::ptrdiff_t>(from),
-                   taken_.Changes.begin() + static_cast<std::ptrdiff_t>(to));
-    row_in_block_ += 1;
-  }
-
-private:
-  static constexpr std::size_t Blocks = 4;
-  static constexpr std::size_t Rows_Per_Block = 32;
-
-  struct Block {
-    std::vector<std::int32_t> Changes;
-    std::vector<std::size_t> Ends;  // where each row's changes end
-    std::size_t Rows = 0;
-    std::exception_ptr Error;  // raised after the block's rows
-  };
-
-  void Take_Block() {
-    if (taken_.Error) std::rethrow_exception(taken_.Error);
-    std::unique_lock<std::mutex> lock(mutex_);
-    filled_.wait(lock, [this] { return count_ > 0; });
-    std::swap(taken_, blocks_[head_]);
-    head_ = (head_ + 1) % Blocks;
-    count_ -= 1;
-    lock.unlock();
-    space_.notify_one();
-    row_in_block_ = 0;
-    if (taken_.Rows == 0 && taken_.Error) std::rethrow_exception(taken_.Error);
-  }
-
-  // Nothing escapes the thread: a failure, the lack of memory for the row
-  // included, is the error of the block it stopped.
-  void Read_All() noexcept {
-    std::unique_ptr<pbm::Bit_Row> row;
-    std::int32_t left = size_.Height;
-    Block block;
-    while (left > 0) {
-      block.Changes.clear();
-      block.Ends.clear();
-      block.Rows = 0;
-      block.Error = nullptr;
-      try {
-        if (!row) row.reset(pbm::New_Bit_Row(pbm::Row_Bytes(size_.Width)));
-        while (left > 0 && block.Rows < Rows_Per_Block) {
-          pbm::Read_Row(stream_, *row);
-          Row_Changes(*row, size_.Width, block.Changes);
-          block.Ends.push_back(block.Changes.size());
-          block.Rows += 1;
-          left -= 1;
-        }
-      } catch (...) {
-        block.Error = std::current_exception();
-        left = 0;
-      }
-      std::unique_lock<std::mutex> lock(mutex_);
-      space_.wait(lock, [this] { return stopping_ || count_ < Blocks; });
-      if (stopping_) return;
-      std::swap(block, blocks_[(head_ + count_) % Blocks]);
-      count_ += 1;
-      lock.unlock();
-      filled_.notify_one();
-    }
-  }
-
-  pipes::Byte_Stream& stream_;
-  const pbm::Size size_;
-  std::mutex mutex_;
-  std::condition_variable filled_;
-  std::condition_variable space_;
-  std::vector<Block> blocks_;
-  std::size_t head_ = 0;
-  std::size_t count_ = 0;
-  bool stopping_ = false;
-  Block taken_;
-  std::size_t row_in_block_ = 0;
-  // Last: the thread starts in the constructor and uses every member above,
-  // so they must be made before it; the destructor joins it before any of
-  // them goes.
-  std::thread thread_;
-};
-
 }  // namespace
 
 std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const std::function<void(pbm::Size)>& sized,
@@ -378,10 +272,19 @@ std::int64_t Trace_Paths(pipes::Byte_Stream& stream, pnm::Magic_Number magic,
   const pbm::Size size = pbm::Read_Header(stream, magic);
   sized(size);
   Tracer tracer(closed);
-  std::unique_ptr<Row_Reader> reader;
+  std::unique_ptr<row_blocks::Reader> reader;
   if (rows == Rows::Read_Ahead && static_cast<std::int64_t>(size.Width) * size.Height >= Read_Ahead_Pixels) {
     try {
-      reader = std::make_unique<Row_Reader>(stream, size);
+      // The raster row is made on the reading thread, its lack of memory an
+      // error of the first block.
+      auto row = std::make_shared<std::unique_ptr<pbm::Bit_Row>>();
+      reader = std::make_unique<row_blocks::Reader>(
+          size.Height, Rows_Per_Block,
+          [&stream, size, row](std::vector<std::int32_t>& changes, std::vector<float>&) {
+            if (!*row) row->reset(pbm::New_Bit_Row(pbm::Row_Bytes(size.Width)));
+            pbm::Read_Row(stream, **row);
+            Row_Changes(**row, size.Width, changes);
+          });
     } catch (const std::exception&) {
       // No thread (or no memory for one) to be had: the rows are read here.
     }
