@@ -30,8 +30,9 @@ inline constexpr float Ink_From = 0.5f;
 
 class Boundary {
 public:
-  // The rows above and below boundary Y (WIDTH levels each; null where the
-  // row lies outside the picture). The rows must outlive the calls below.
+  // The rows above and below boundary Y (null where the row lies outside
+  // the picture): each its WIDTH levels, then the WIDTH thresholds its
+  // pixels are ink above. The rows must outlive the calls below.
   void Set(const float* above, const float* below, std::int32_t width, std::int32_t y) {
     above_ = above;
     below_ = below;
@@ -46,6 +47,9 @@ public:
 private:
   float Level(const float* row, std::int64_t x) const {
     return row == nullptr || x < 0 || x >= width_ ? 0.0f : row[x];
+  }
+  float Threshold(const float* row, std::int64_t x) const {
+    return row == nullptr || x < 0 || x >= width_ ? Ink_From : row[width_ + x];
   }
   const float* above_ = nullptr;
   const float* below_ = nullptr;

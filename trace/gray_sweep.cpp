@@ -1,6 +1,8 @@
 #include "trace/gray_sweep.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,12 @@ namespace {
 constexpr std::int64_t Read_Ahead_Pixels = std::int64_t{1} << 20;
 // A scan's rows are long: fewer in a block than a bitmap's.
 constexpr std::size_t Rows_Per_Block = 16;
+// How far around a pixel its ink crowds are seen, and the most that raises
+// its threshold: measured on the benchmark's scans (plain, bled, faded and
+// dirty, at 300 and 600 dpi), a smaller or larger square, or a higher
+// threshold, gave more error on some kind.
+constexpr int Crowd_Reach = 2;
+constexpr float Most_Threshold = 0.62f;
 
 // The scan's rows, levelled, one after the other.
 class Levelled_Rows {
@@ -26,16 +34,12 @@ public:
 
   // The next row's levels, and its colour changes added to CHANGES.
   const std::vector<float>& Next(std::vector<std::int32_t>& changes) {
-    while (leveller_.Needs_Row()) {
-      pgm_rows::Read_Row(stream_, header_, bytes_, raw_);
-      leveller_.Take_Row(raw_);
-    }
-    const std::vector<float>& row = leveller_.Next_Row();
+    const std::vector<float>& row = Crowded();
     // Which pixels are ink first (on vectors), then the changes, eight
     // pixels at a time through runs of one colour.
-    const std::size_t width = row.size();
+    const std::size_t width = row.size() / 2;
     ink_.resize(width);
-    for (std::size_t x = 0; x < width; ++x) ink_[x] = row[x] > edge_points::Ink_From ? 1 : 0;
+    for (std::size_t x = 0; x < width; ++x) ink_[x] = row[x] > row[width + x] ? 1 : 0;
     std::uint8_t colour = 0;
     for (std::size_t x = 0; x < width;) {
       const std::uint64_t same = colour != 0 ? 0x0101010101010101u : 0;
@@ -55,6 +59,58 @@ public:
   }
 
 private:
+  void Level_Row(std::vector<float>& row) {
+    while (leveller_.Needs_Row()) {
+      pgm_rows::Read_Row(stream_, header_, bytes_, raw_);
+      leveller_.Take_Row(raw_);
+    }
+    row = leveller_.Next_Row();
+  }
+
+  // The next row's levels, then its thresholds: a half, or where ink
+  // crowds around a pixel (the mean level of the square of Crowd_Reach
+  // pixels each way around it, each level clamped to [0, 1]) that mean, up
+  // to Most_Threshold. The halo that ink wicked into the paper around a
+  // stroke is then paper, while a thin stroke on its own, or the paper side
+  // of a plain edge, keeps a half.
+  const std::vector<float>& Crowded() {
+    const int f = Crowd_Reach;
+    const auto width = static_cast<std::size_t>(header_.Width);
+    out_.resize(2 * width);
+    if (sums_.empty()) sums_.assign(width, 0.0);
+    // Rows next_ - f .. next_ + f in the window (those inside the picture).
+    while (loaded_ < std::min<std::int64_t>(next_ + f + 1, header_.Height)) {
+      window_.emplace_back();
+      Level_Row(window_.back());
+      for (std::size_t x = 0; x < width; ++x) sums_[x] += std::clamp(window_.back()[x], 0.0f, 1.0f);
+      loaded_ += 1;
+    }
+    while (first_ < next_ - f) {
+      for (std::size_t x = 0; x < width; ++x) sums_[x] -= std::clamp(window_.front()[x], 0.0f, 1.0f);
+      window_.pop_front();
+      first_ += 1;
+    }
+    const std::vector<float>& here = window_[static_cast<std::size_t>(next_ - first_)];
+    std::copy(here.begin(), here.end(), out_.begin());
+    double run = 0.0;
+    const auto fs = static_cast<std::size_t>(f);
+    for (std::size_t x = 0; x < std::min(fs, width); ++x) run += sums_[x];
+    const double area = static_cast<double>((2 * f + 1) * (2 * f + 1));
+    for (std::size_t x = 0; x < width; ++x) {
+      if (x + fs < width) run += sums_[x + fs];
+      const float mean = static_cast<float>(run / area);
+      out_[width + x] = std::min(std::max(mean, edge_points::Ink_From), Most_Threshold);
+      if (x >= fs) run -= sums_[x - fs];
+    }
+    next_ += 1;
+    return out_;
+  }
+
+  std::deque<std::vector<float>> window_;
+  std::vector<double> sums_;
+  std::vector<float> out_;
+  std::int64_t next_ = 0, first_ = 0, loaded_ = 0;
+
   pipes::Byte_Stream& stream_;
   const pgm_rows::Header header_;
   scan_levels::Leveller leveller_;
@@ -86,7 +142,7 @@ public:
   void Next_Row(std::vector<std::int32_t>& changes) override {
     above_.swap(below_);
     if (ahead_) {
-      ahead_->Next(changes, &below_, static_cast<std::size_t>(header_.Width));
+      ahead_->Next(changes, &below_, 2 * static_cast<std::size_t>(header_.Width));
     } else {
       below_ = here_.Next(changes);
     }

@@ -8,9 +8,10 @@
 namespace {
 
 TEST(Edge_Points, Points_Between_Pixel_Centres) {
-  // Boundary 5 between a row above and a row below, 3 pixels wide.
-  const std::vector<float> above = {1.0f, 0.75f, 0.0f};
-  const std::vector<float> below = {0.0f, 0.25f, 1.5f};
+  // Boundary 5 between a row above and a row below, 3 pixels wide, each row
+  // its levels, then its thresholds.
+  const std::vector<float> above = {1.0f, 0.75f, 0.0f, 0.5f, 0.5f, 0.5f};
+  const std::vector<float> below = {0.0f, 0.25f, 1.5f, 0.5f, 0.5f, 0.5f};
   edge_points::Boundary b;
   b.Set(above.data(), below.data(), 3, 5);
   const struct {
@@ -37,12 +38,19 @@ TEST(Edge_Points, Points_Between_Pixel_Centres) {
     EXPECT_DOUBLE_EQ(p.Y, c.y) << c.horizontal << " " << c.at;
   }
   // Above the first row and below the last: paper.
-  const std::vector<float> row = {0.625f, 0.0f};
+  const std::vector<float> row = {0.625f, 0.0f, 0.5f, 0.5f};
   b.Set(nullptr, row.data(), 2, 7);
   EXPECT_DOUBLE_EQ(b.Horizontal(0).Y, 6.5 + 0.125 / 0.625);
   b.Set(row.data(), nullptr, 2, 0);
   EXPECT_DOUBLE_EQ(b.Vertical(1).X, 0.5 + 0.125 / 0.625);
   EXPECT_DOUBLE_EQ(b.Horizontal(0).Y, 0.5 - 0.125 / 0.625);
+  // Thresholds crowded up around ink: the lower of a pair's is crossed
+  // where it lies between the two levels, else the higher, else halfway.
+  const std::vector<float> crowded = {0.9f, 0.6f, 0.55f, 0.58f, 0.5f, 0.7f, 0.5f, 0.56f};
+  b.Set(crowded.data(), nullptr, 4, 2);
+  EXPECT_NEAR(b.Vertical(1).X, 0.5 + (0.9 - 0.7) / (0.9 - 0.6), 1e-6);
+  // Ink of 0.55 beside paper of 0.6, each by its own threshold: halfway.
+  EXPECT_DOUBLE_EQ(b.Vertical(2).X, 2.0);
 }
 
 }  // namespace

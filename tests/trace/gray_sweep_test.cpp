@@ -74,6 +74,36 @@ TEST(Gray_Sweep, A_Small_Scan_Gives_Its_Outline) {
             "4.5000 2.0000, 3.5000 2.0000, 2.8333 1.5000, 2.5000 1.1667, \n");
 }
 
+TEST(Gray_Sweep, A_Halo_Between_Strokes_Is_Paper) {
+  // Two strokes of ink of 40 on paper of 240, ink of 128 (a little past
+  // halfway) wicked into the gap between them: where ink crowds around a
+  // pixel its threshold rises, so the middle of the gap is paper (a thin
+  // hole), its ends, with less ink around, ink; the same level on its own,
+  // with no ink near, is ink.
+  const char* const art[] = {
+      "..........",
+      ".##h##....",
+      ".##h##..h.",
+      ".##h##..h.",
+      ".##h##....",
+      "..........",
+  };
+  const std::string scan = Pgm(10, 6, [&](int x, int y) {
+    const char c = art[y][x];
+    return c == '#' ? 40 : c == 'h' ? 128 : 240;
+  });
+  EXPECT_EQ(Traced(scan, 16),
+            "gray 10x6\n"
+            "3.5218 2.5000, 3.5218 3.5000, 3.5000 4.0000, 3.4782 3.5000, 3.4782 2.5000, "
+            "3.5000 2.0000, \n"
+            "8.3929 2.5000, 8.3929 3.5000, 8.5000 3.6071, 8.6071 3.5000, 8.6071 2.5000, "
+            "8.5000 2.3929, \n"
+            "1.0000 1.5000, 1.0000 2.5000, 1.0000 3.5000, 1.0000 4.5000, 1.5000 5.0000, "
+            "2.5000 5.0000, 3.5000 4.6071, 4.5000 5.0000, 5.5000 5.0000, 6.0000 4.5000, "
+            "6.0000 3.5000, 6.0000 2.5000, 6.0000 1.5000, 5.5000 1.0000, 4.5000 1.0000, "
+            "3.5000 1.3929, 2.5000 1.0000, 1.5000 1.0000, \n");
+}
+
 TEST(Gray_Sweep, Rows_Levelled_Ahead_Give_The_Same_Paths) {
   // Over a million pixels, so that the rows are levelled on a thread of
   // their own: rings of ink on shaded paper.
