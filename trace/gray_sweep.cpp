@@ -59,7 +59,18 @@ public:
   }
 
 private:
+  // The next row's levels alone, into ROW: from levelled_ where it is set,
+  // else from the leveller here.
   void Level_Row(std::vector<float>& row) {
+    if (levelled_ != nullptr) {
+      levelled_->Next(unused_, &row, static_cast<std::size_t>(header_.Width));
+    } else {
+      Level_Here(row);
+    }
+  }
+
+public:
+  void Level_Here(std::vector<float>& row) {
     while (leveller_.Needs_Row()) {
       pgm_rows::Read_Row(stream_, header_, bytes_, raw_);
       leveller_.Take_Row(raw_);
@@ -76,12 +87,13 @@ private:
   const std::vector<float>& Crowded() {
     const int f = Crowd_Reach;
     const auto width = static_cast<std::size_t>(header_.Width);
-    out_.resize(2 * width);
-    if (sums_.empty()) sums_.assign(width, 0.0);
     // Rows next_ - f .. next_ + f in the window (those inside the picture).
+    // The arrays of a row are made once one has come: a promised row with
+    // nothing behind it costs no memory.
     while (loaded_ < std::min<std::int64_t>(next_ + f + 1, header_.Height)) {
       window_.emplace_back();
       Level_Row(window_.back());
+      if (sums_.empty()) sums_.assign(width, 0.0);
       for (std::size_t x = 0; x < width; ++x) sums_[x] += std::clamp(window_.back()[x], 0.0f, 1.0f);
       loaded_ += 1;
     }
@@ -91,6 +103,7 @@ private:
       first_ += 1;
     }
     const std::vector<float>& here = window_[static_cast<std::size_t>(next_ - first_)];
+    out_.resize(2 * width);
     std::copy(here.begin(), here.end(), out_.begin());
     double run = 0.0;
     const auto fs = static_cast<std::size_t>(f);
@@ -117,6 +130,13 @@ private:
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint16_t> raw_;
   std::vector<std::uint8_t> ink_;
+
+public:
+  // Where the levels come from a thread of their own, ahead of Next's.
+  row_blocks::Reader* levelled_ = nullptr;
+
+private:
+  std::vector<std::int32_t> unused_;
 };
 
 class Gray_Rows final : public read_pbm::Row_Source {
@@ -126,7 +146,16 @@ public:
       : header_(header), here_(stream, header, block), y_(header.Height) {
     if (rows == read_pbm::Rows::Read_Ahead &&
         static_cast<std::int64_t>(header.Width) * header.Height >= Read_Ahead_Pixels) {
+      // Two threads, one after the other: the levels (the scan read, its
+      // blocks measured), then the thresholds and changes.
       try {
+        levelled_ = std::make_unique<row_blocks::Reader>(
+            header.Height, Rows_Per_Block,
+            [this](std::vector<std::int32_t>&, std::vector<float>& levels) {
+              here_.Level_Here(row_);
+              levels.insert(levels.end(), row_.begin(), row_.end());
+            });
+        here_.levelled_ = levelled_.get();
         ahead_ = std::make_unique<row_blocks::Reader>(
             header.Height, Rows_Per_Block,
             [this](std::vector<std::int32_t>& changes, std::vector<float>& levels) {
@@ -134,7 +163,10 @@ public:
               levels.insert(levels.end(), row.begin(), row.end());
             });
       } catch (const std::exception&) {
-        // No thread (or no memory for one) to be had: the rows are levelled here.
+        // No thread (or no memory for one) to be had: the rows are made here.
+        ahead_.reset();
+        here_.levelled_ = nullptr;
+        levelled_.reset();
       }
     }
   }
@@ -156,9 +188,13 @@ public:
 
 private:
   const pgm_rows::Header header_;
-  // The rows are levelled by here_, on this thread or, where a reader is
-  // ahead, on its thread alone.
+  // The rows are made by here_, on this thread or, where readers are
+  // ahead, on their threads alone: levelled_'s levels (its own leveller,
+  // then no more), ahead_'s thresholds and changes. ahead_'s thread takes
+  // from levelled_'s: it goes first.
   Levelled_Rows here_;
+  std::vector<float> row_;
+  std::unique_ptr<row_blocks::Reader> levelled_;
   std::unique_ptr<row_blocks::Reader> ahead_;
   std::vector<float> above_, below_;
   edge_points::Boundary points_;
