@@ -2,8 +2,6 @@
 
 #include <sched.h>
 
-#include "front/messages.hpp"
-
 namespace jobs {
 
 int Available_Jobs() {
@@ -14,35 +12,9 @@ int Available_Jobs() {
   return count > 0 ? count : 1;
 }
 
-int Job_Count(const std::string& n) {
-  if (n.empty() || n.size() > 4) return 0;
-  int count = 0;
-  for (const char c : n) {
-    if (c < '0' || c > '9') return 0;
-    count = count * 10 + (c - '0');
-  }
-  return count <= Most_Jobs ? count : 0;
-}
-
-Option_Status Read_Option(int& i, int last_option, int& jobs) {
-  const std::string& a = messages::Argument(i);
-  std::string count;
-  if (a == "-j") {
-    if (i + 1 > last_option) {
-      messages::Show_Error("Option -j needs a count.");
-      messages::Show_Error("Try --help for more information.");
-      return Option_Status::Refused;
-    }
-    count = messages::Argument(++i);
-  } else if (a.rfind("--jobs=", 0) == 0) {
-    count = a.substr(7);
-  } else {
-    return Option_Status::Not_This_Option;
-  }
-  jobs = Job_Count(count);
-  if (jobs != 0) return Option_Status::Read;
-  messages::Show_Error("Jobs must be a whole number from 1 to 1024.");
-  return Option_Status::Refused;
+command_lines::Option Jobs_Option(int& jobs) {
+  return {"-j", "--jobs", "N", "Use N threads (default: every processor available).", &jobs,
+          {false, 1, Most_Jobs, "Jobs", ""}, "a count"};
 }
 
 }  // namespace jobs

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string_view>
 
 #include "front/errors.hpp"
 
@@ -30,18 +31,47 @@ std::string Base_Name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Every text bound for standard error passes here: what came from the input
+// or the command line is shown, never obeyed. A byte outside printable ASCII
+// (but the tab) is written as \xHH, so that no file or argument can move the
+// cursor, clear the screen, retitle the window or forge a line of its own.
+// Printable text is written as it is. Gathered in a buffer of its own, so
+// that a long line costs few writes and no allocation: the report of a lack
+// of memory comes through here too.
+void Put_Shown(std::string_view text) {
+  static constexpr char Hex_Digits[] = "0123456789abcdef";
+  char buffer[4096];
+  std::size_t used = 0;
+  for (const char c : text) {
+    if (used + 4 > sizeof buffer) {
+      std::cerr.write(buffer, static_cast<std::streamsize>(used));
+      used = 0;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t' || (byte >= 0x20 && byte < 0x7f)) {
+      buffer[used++] = c;
+    } else {
+      buffer[used++] = '\\';
+      buffer[used++] = 'x';
+      buffer[used++] = Hex_Digits[byte >> 4];
+      buffer[used++] = Hex_Digits[byte & 0xf];
+    }
+  }
+  std::cerr.write(buffer, static_cast<std::streamsize>(used));
+}
+
 void Message_Line(const std::string& text) {
   const std::string& name = The_State().program_name;
-  if (name.empty()) {
-    std::cerr << text << '\n';
-  } else {
-    std::cerr << name << ": " << text << '\n';
+  if (!name.empty()) {
+    Put_Shown(name);
+    Put_Shown(": ");
   }
+  Put_Shown(text);
+  std::cerr << '\n';
 }
 
 void Report_Not_Alone(int index) {
-  Show_Error("Command line parameter " + Argument(index) + " can only be used alone.");
-  Show_Error("Try --help for more information.");
+  Report_Usage_Error("Command line parameter " + Argument(index) + " can only be used alone.");
 }
 
 void Show_Version(const std::string& name) {
@@ -71,9 +101,10 @@ void Show_Help(const std::string& synopsis, const Text_Lines& description,
 
 bool Is_Version(const std::string& a) { return a == "-v" || a == "--version"; }
 bool Is_Help(const std::string& a) { return a == "-h" || a == "--help"; }
-bool Is_Quiet(const std::string& a) { return a == "-q" || a == "--quiet"; }
 
 }  // namespace
+
+bool Is_Quiet_Option(const std::string& a) { return a == "-q" || a == "--quiet"; }
 
 Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
                                             const std::string& name,
@@ -112,7 +143,7 @@ Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
       status.Stop = true;
       return status;
     }
-    if (Is_Quiet(a)) state.quiet = true;
+    if (Is_Quiet_Option(a)) state.quiet = true;
   }
   return status;
 }
@@ -143,17 +174,21 @@ void Show_Error(const std::string& text) {
   Set_Exit_Status(1);
 }
 
+void Report_Usage_Error(const std::string& text) {
+  Show_Error(text);
+  Show_Error("Try --help for more information.");
+}
+
 void Report_Invalid_Option(int index) {
-  Show_Error("Option " + Argument(index) + " is invalid.");
-  Show_Error("Try --help for more information.");
+  Report_Usage_Error("Option " + Argument(index) + " is invalid.");
 }
 
-void Report_Too_Few_Arguments() {
-  Show_Error("Too few command line arguments.");
-  Show_Error("Try --help for more information.");
-}
+void Report_Too_Few_Arguments() { Report_Usage_Error("Too few command line arguments."); }
 
-void Put_Diagnostic_Line(const std::string& text) { std::cerr << text << '\n'; }
+void Put_Diagnostic_Line(const std::string& text) {
+  Put_Shown(text);
+  std::cerr << '\n';
+}
 
 const std::string& Program_Name() { return The_State().program_name; }
 bool Quiet() { return The_State().quiet; }
@@ -176,9 +211,13 @@ void Finish_Successfully() {
 
 namespace {
 
-void Put_Raised(const char* name, const std::string& message) {
-  std::cerr << '\n' << "raised " << name;
-  if (!message.empty()) std::cerr << " : " << message;
+void Put_Raised(std::string_view name, std::string_view message) {
+  std::cerr << '\n' << "raised ";
+  Put_Shown(name);
+  if (!message.empty()) {
+    std::cerr << " : ";
+    Put_Shown(message);
+  }
   std::cerr << '\n';
 }
 
@@ -186,26 +225,23 @@ void Put_Raised(const char* name, const std::string& message) {
 
 void Report_Uncaught_Error() {
   // No allocation on the way: the error may be the lack of memory.
-  static const std::string no_message;
   Set_Exit_Status(1);
   const std::exception_ptr error = std::current_exception();
   if (!error) {
-    Put_Raised("SYSTEM.PROGRAM_ERROR", no_message);
+    Put_Raised("SYSTEM.PROGRAM_ERROR", "");
     return;
   }
   try {
     std::rethrow_exception(error);
   } catch (const errors::Error& e) {
-    Put_Raised(e.Full_Name().c_str(), e.Message());
+    Put_Raised(e.Full_Name(), e.Message());
   } catch (const std::bad_alloc&) {
-    std::cerr << '\n' << "raised SYSTEM.STORAGE_ERROR : out of memory" << '\n';
+    Put_Raised("SYSTEM.STORAGE_ERROR", "out of memory");
   } catch (const std::exception& e) {
-    std::cerr << '\n' << "raised SYSTEM.PROGRAM_ERROR";
     const char* what = e.what();
-    if (what != nullptr && *what != '\0') std::cerr << " : " << what;
-    std::cerr << '\n';
+    Put_Raised("SYSTEM.PROGRAM_ERROR", what != nullptr ? what : "");
   } catch (...) {
-    Put_Raised("SYSTEM.PROGRAM_ERROR", no_message);
+    Put_Raised("SYSTEM.PROGRAM_ERROR", "");
   }
 }
 

@@ -10,6 +10,12 @@
 // escapes a driver: an empty line, "raised NAME", " : message" when there is
 // one; exit status 1.
 //
+// Everything bound for standard error goes through this module, and whatever
+// it writes there is shown escaped: a byte outside printable ASCII, other
+// than the tab, is written as "\x" and two lower-case hex digits ("\x1b"),
+// so that no text from the input or the command line reaches the terminal
+// as a control. Printable text keeps its bytes.
+//
 // This module's state (program name, quiet flag, exit status, arguments) is
 // process-wide, and it is not the only such state: the storage pools, the
 // render cache's replaced images and the EPS reader's parser on standard
@@ -44,8 +50,14 @@ Command_Line_Status Handle_Standard_Options(int argc, const char* const* argv,
 int Argument_Count();
 const std::string& Argument(int index);
 
+// Whether A is -q or --quiet, which the drivers pass over.
+bool Is_Quiet_Option(const std::string& a);
+
 void Show_Progress(const std::string& text);
 void Show_Error(const std::string& text);
+// An error line about the command line, then "Try --help for more
+// information.".
+void Report_Usage_Error(const std::string& text);
 void Report_Invalid_Option(int index);
 void Report_Too_Few_Arguments();
 void Put_Diagnostic_Line(const std::string& text);

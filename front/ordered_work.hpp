@@ -64,7 +64,6 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -72,6 +71,21 @@
 #include "front/storage.hpp"
 
 namespace ordered_work {
+
+// A worker's thread, on a small stack of its own: many threads fit where
+// the address space is limited (nothing the work does runs deep), and a
+// stopped thread's stack goes back to the system once it is joined, not
+// into a cache.
+struct Thread {
+  unsigned long Handle = 0;
+  void* Stack = nullptr;
+  std::size_t Stack_Size = 0;
+  bool Started = false;
+};
+// Starts RUN (CONTEXT) on a thread of its own; false where the system
+// gives none (no thread, or no memory for one).
+bool Start_Thread(Thread& thread, void* (*run)(void*), void* context) noexcept;
+void Join_Thread(Thread& thread) noexcept;
 
 struct Settings {
   // Threads that do items, the calling one included; 1 starts none.
@@ -87,6 +101,9 @@ struct Settings {
   std::int64_t Start_Weight = 0;
   // Whether an item short of memory may be handed back (see above).
   bool Retry_Short_Of_Memory = true;
+  // Items begun one at a time, each once the one before it is done (for
+  // work that must go in order, as the reading of a stream).
+  bool One_At_A_Time = false;
   // For tests: at most this many workers are started, as if the system
   // refused the rest.
   int Most_Workers_Started = 1 << 30;
@@ -125,9 +142,7 @@ public:
       stopping_ = true;
     }
     work_.notify_all();
-    for (Worker& w : workers_) {
-      if (w.Thread.joinable()) w.Thread.join();
-    }
+    for (Worker& w : workers_) Join_Thread(w.Runs);
   }
 
   std::size_t Window() const { return slots_.size(); }
@@ -178,7 +193,7 @@ public:
       Join_Ended();
       Slot& oldest = slots_[oldest_];
       if (oldest.State == Done) break;
-      if (!own_waits_for_relief_ && waiting_ > 0) {
+      if (!own_waits_for_relief_ && May_Begin()) {
         const std::size_t k = Oldest_Waiting();
         Begin(k);
         lock.unlock();
@@ -205,6 +220,43 @@ public:
     return std::move(*result);
   }
 
+  // Runs F on the calling thread and returns what it returns. Where F runs
+  // short of memory while workers run, one is asked to stop and F is run
+  // again once it has; F must leave everything as it was when it throws
+  // std::bad_alloc. Where no worker is left, its std::bad_alloc passes
+  // through.
+  template <typename F>
+  decltype(auto) Here(F&& f) {
+    for (;;) {
+      try {
+        return f();
+      } catch (const std::bad_alloc&) {
+        if (!Relieve()) throw;
+      }
+    }
+  }
+
+  // Asks a worker to stop and waits until one has (the one asked, or one
+  // that ran short itself); false when none runs. No more start after it.
+  bool Relieve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    refused_ = true;
+    short_ = true;
+    if (running_ == 0) return false;
+    const std::size_t ended = ended_;
+    retire_ += 1;
+    work_.notify_all();
+    done_.wait(lock, [&] { return ended_ > ended || running_ == 0; });
+    Join_Ended();
+    return true;
+  }
+
+  // Whether some item or Here ran short of memory.
+  bool Memory_Was_Short() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return short_;
+  }
+
   // Workers running now (for tests and measurements).
   int Workers() const {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -223,9 +275,17 @@ private:
   };
 
   struct Worker {
-    std::thread Thread;
+    Engine* Owner = nullptr;
+    std::size_t Index = 0;
+    ordered_work::Thread Runs;
     bool Ended = false;
   };
+
+  static void* Worker_Main(void* worker) {
+    const Worker* w = static_cast<Worker*>(worker);
+    w->Owner->Work(w->Index);
+    return nullptr;
+  }
 
   // The lock is held for all of these.
   bool Wants_Another_Worker() const {
@@ -241,11 +301,11 @@ private:
   void Start_Worker() {
     // Reserved at construction: adding a worker's place never allocates.
     workers_.emplace_back();
-    const std::size_t index = workers_.size() - 1;
+    Worker& w = workers_.back();
+    w.Owner = this;
+    w.Index = workers_.size() - 1;
     running_ += 1;
-    try {
-      workers_[index].Thread = std::thread([this, index] { Work(index); });
-    } catch (...) {
+    if (!Start_Thread(w.Runs, &Worker_Main, &w)) {
       // The system gives no more threads (or no memory for one).
       workers_.pop_back();
       running_ -= 1;
@@ -257,12 +317,15 @@ private:
   void Join_Ended() {
     if (ended_ == joined_) return;
     for (Worker& w : workers_) {
-      if (w.Ended && w.Thread.joinable()) {
-        w.Thread.join();
+      if (w.Ended && w.Runs.Started) {
+        Join_Thread(w.Runs);
         joined_ += 1;
       }
     }
   }
+
+  // Whether an item waits that may be begun now.
+  bool May_Begin() const { return waiting_ > 0 && (!settings_.One_At_A_Time || busy_ == 0); }
 
   std::size_t Oldest_Waiting() const {
     for (std::size_t i = 0;; ++i) {
@@ -273,6 +336,7 @@ private:
 
   void Begin(std::size_t k) {
     slots_[k].State = Running;
+    busy_ += 1;
     waiting_ -= 1;
     waiting_weight_ -= slots_[k].Weight;
   }
@@ -293,7 +357,9 @@ private:
       if (settings_.Retry_Short_Of_Memory && others) {
         // Memory is short: no more workers from now on.
         refused_ = true;
+        short_ = true;
         slot.State = Waiting;
+        busy_ -= 1;
         waiting_ += 1;
         waiting_weight_ += slot.Weight;
         if (!on_worker) retire_ += 1;
@@ -302,6 +368,7 @@ private:
         done_.notify_all();
         return true;
       }
+      short_ = true;
       lock.unlock();
       error = std::current_exception();
     } catch (...) {
@@ -313,7 +380,9 @@ private:
     slot.Outcome = std::move(result);
     slot.Error = std::move(error);
     slot.State = Done;
+    busy_ -= 1;
     done_.notify_all();
+    if (settings_.One_At_A_Time) work_.notify_one();
     return false;
   }
 
@@ -328,7 +397,7 @@ private:
       std::unique_lock<std::mutex> lock(mutex_);
       for (;;) {
         idle_ += 1;
-        work_.wait(lock, [this] { return stopping_ || retire_ > 0 || waiting_ > 0; });
+        work_.wait(lock, [this] { return stopping_ || retire_ > 0 || May_Begin(); });
         idle_ -= 1;
         if (stopping_) break;
         if (retire_ > 0) {
@@ -369,6 +438,8 @@ private:
   std::size_t in_flight_ = 0;
   std::size_t waiting_ = 0;
   std::int64_t waiting_weight_ = 0;
+  // Items running now.
+  std::size_t busy_ = 0;
   std::vector<Worker> workers_;
   int running_ = 0;
   int idle_ = 0;
@@ -376,6 +447,7 @@ private:
   std::size_t ended_ = 0;
   std::size_t joined_ = 0;
   bool refused_ = false;
+  bool short_ = false;
   bool stopping_ = false;
   bool own_waits_for_relief_ = false;
   std::unique_ptr<Bench> own_;

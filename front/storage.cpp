@@ -14,9 +14,10 @@ std::vector<Pool_Base*>& Registry() {
 }
 }  // namespace
 
-Pool_Base::Pool_Base() {
+Pool_Base* Pool_Base::Register(Pool_Base* pool) {
   const std::lock_guard<std::mutex> lock(Registry_Mutex());
-  Registry().push_back(this);
+  Registry().push_back(pool);
+  return pool;
 }
 
 void Release_All() {

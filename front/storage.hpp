@@ -22,6 +22,7 @@
 // other thread uses a pool; every handle is invalid after it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -55,16 +56,18 @@ public:
   virtual void Hand_Back_Here() = 0;
 
 protected:
-  Pool_Base();
+  Pool_Base() = default;
   ~Pool_Base() = default;
+  // Registers a pool that is whole: another thread may call it at once.
+  static Pool_Base* Register(Pool_Base* pool);
 };
 
 // Drops every object of every pool (see above).
 void Release_All();
 
-// Hands the calling thread's free lists of every pool to the pools (see
-// above). Like every release, it never fails: where memory for the hand-over
-// is short, a list stays with the thread and is not reused.
+// Hands the calling thread's free lists of every pool to the pools, and the
+// rest of its chunks (see above). Like every release, it never fails, and it
+// needs no memory.
 void Hand_Back_Thread_Caches() noexcept;
 
 // Counts the calls of Release_All, so that each thread can tell that its own
@@ -78,7 +81,7 @@ class Pool final : public Pool_Base {
 public:
   static Pool& Instance() {
     // Never destroyed, so that the chunks stay reachable to the very end.
-    static Pool* const instance = new Pool;
+    static Pool* const instance = static_cast<Pool*>(Register(new Pool));
     return *instance;
   }
 
@@ -102,14 +105,29 @@ public:
 
   void Hand_Back_Here() override {
     Local& local = Here();
+    // The rest of the thread's chunk too: a thread that stops early (short
+    // of memory, say) must not keep what it never used.
+    for (; local.next != local.end; ++local.next) {
+      Slot* slot = local.next;
+      INK_UNPOISON(&slot->next, sizeof(slot->next));
+      slot->next = local.free;
+      INK_POISON(&slot->next, sizeof(slot->next));
+      if (local.free == nullptr) local.tail = slot;
+      local.free = slot;
+      local.count += 1;
+    }
+    local.next = local.end = nullptr;
     if (local.count != 0) Give_Back(local);
   }
 
   void Drop_All() override {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (Slot* chunk : chunks_) ::operator delete(chunk, std::align_val_t(alignof(Slot)));
-    chunks_.clear();
-    batches_.clear();
+    while (chunks_ != nullptr) {
+      Slot* next = chunks_->next;
+      ::operator delete(chunks_, std::align_val_t(alignof(Slot)));
+      chunks_ = next;
+    }
+    batch_count_ = 0;
   }
 
 private:
@@ -119,6 +137,9 @@ private:
   };
   static constexpr std::size_t Chunk_Slots = 1024;
   static constexpr std::size_t Batch_Slots = 512;
+  // The batches the pool holds at most; a batch given back beyond them is
+  // spliced onto one of them, so that giving back never needs memory.
+  static constexpr std::size_t Most_Batches = 64;
 
   // A free list: its first and last slot and its length.
   struct Batch {
@@ -153,14 +174,19 @@ private:
     return fresh;
   }
 
-  // Where memory for the hand-over is short, the list stays with the thread,
-  // so that releasing never fails.
   void Give_Back(Local& local) noexcept {
-    try {
+    {
       const std::lock_guard<std::mutex> lock(mutex_);
-      batches_.push_back(Batch{local.free, local.tail, local.count});
-    } catch (...) {
-      return;
+      if (batch_count_ < Most_Batches) {
+        batches_[batch_count_++] = Batch{local.free, local.tail, local.count};
+      } else {
+        Batch& b = batches_[batch_count_ - 1];
+        INK_UNPOISON(&local.tail->next, sizeof(local.tail->next));
+        local.tail->next = b.Head;
+        INK_POISON(&local.tail->next, sizeof(local.tail->next));
+        b.Head = local.free;
+        b.Count += local.count;
+      }
     }
     local.free = local.tail = nullptr;
     local.count = 0;
@@ -181,14 +207,16 @@ private:
       return slot;
     }
     if (local.next == local.end) {
+      // The first slot of a chunk links the chunks, for Drop_All.
       Slot* chunk = static_cast<Slot*>(
-          ::operator new(Chunk_Slots * sizeof(Slot), std::align_val_t(alignof(Slot))));
+          ::operator new((Chunk_Slots + 1) * sizeof(Slot), std::align_val_t(alignof(Slot))));
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        chunks_.push_back(chunk);
+        chunk->next = chunks_;
+        chunks_ = chunk;
       }
-      local.next = chunk;
-      local.end = chunk + Chunk_Slots;
+      local.next = chunk + 1;
+      local.end = chunk + 1 + Chunk_Slots;
     }
     return local.next++;
   }
@@ -196,17 +224,17 @@ private:
   // Takes a batch that other threads gave back, if there is one.
   void Refill(Local& local) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (batches_.empty()) return;
-    const Batch b = batches_.back();
-    batches_.pop_back();
+    if (batch_count_ == 0) return;
+    const Batch b = batches_[--batch_count_];
     local.free = b.Head;
     local.tail = b.Tail;
     local.count = b.Count;
   }
 
   std::mutex mutex_;
-  std::vector<Slot*> chunks_;
-  std::vector<Batch> batches_;
+  Slot* chunks_ = nullptr;
+  std::array<Batch, Most_Batches> batches_{};
+  std::size_t batch_count_ = 0;
 };
 
 template <typename T, typename... Args>

@@ -1,6 +1,5 @@
 // Arbitrary bytes through the whole inktrace pipeline, in memory, once with
-// one job and once with three, with hand-overs small enough that batches
-// hold several paths. The input's length picks the options, where the
+// one job and once with three, in strips of a few rows. The input's length picks the options, where the
 // output fails and whether the outline's numbers can be written, so that
 // the corpus covers every mode and failing runs without a byte of the
 // bitmap being spent on them. A module error is the
@@ -52,8 +51,9 @@ struct Ending {
   bool operator==(const Ending&) const = default;
 };
 
-Ending Run(const std::string& input, trace_pipeline::Parameters p, std::size_t limit) {
-  memory_streams::Memory_Stream stream(input);
+Ending Run(const std::string& input, trace_pipeline::Parameters p, std::size_t limit,
+           bool positioned) {
+  memory_streams::Memory_Stream stream(input, positioned);
   Limited_Output buffer(limit);
   std::ostream eps_text(&buffer);
   Ending ending;
@@ -95,13 +95,14 @@ void Trace(const std::string& input) {
   if (variant == 2) {
     p.Staff_Height = glyphs::Units_Per_Staff_Height / (1e308 / static_cast<double>(6 + mode % 15));
   }
-  p.Hand_Over.Batch_Vertices = 24;
-  p.Hand_Over.Start_Vertices = 0;
-  p.Hand_Over.Most_In_Flight = 2;
   p.Jobs = 1;
-  const Ending one = Run(input, p, limit);
+  const Ending one = Run(input, p, limit, true);
+  // Strips of one to four rows, read at their offsets or in order.
+  p.Hand_Over.Strip_Pixels = 0;
+  p.Hand_Over.Strip_Rows = static_cast<std::int32_t>(1 + mode / 7 % 4);
+  p.Hand_Over.Most_In_Flight = 2;
   p.Jobs = 3;
-  const Ending three = Run(input, p, limit);
+  const Ending three = Run(input, p, limit, (mode / 5) % 2 == 0);
   if (!(one == three)) {
     throw std::logic_error("one job and three end differently: " + one.Error + " / " +
                            three.Error + ", " + std::to_string(one.Text.size()) + " / " +

@@ -6,22 +6,21 @@
 
 namespace pbm {
 
-Size Read_Header(pipes::Byte_Stream& stream) { return Read_Header(stream, pnm::Read_Magic(stream)); }
-
-Size Read_Header(pipes::Byte_Stream& stream, pnm::Magic_Number magic) {
-  char ended_by;
-  const pnm::Pnm_Header header = pnm::Read_Header(stream, magic, ended_by);
-  if (header.Magic[0] != 'P' || header.Magic[1] != '4') {
-    std::string message = "not a PBM file: expected \"P4\" but found \"";
-    message += header.Magic[0];
-    message += header.Magic[1];
-    message += '"';
-    throw Expect_P4(message);
+pnm::Magic_Number Read_Magic(pipes::Byte_Stream& stream) {
+  const pnm::Magic_Number magic = pnm::Read_Magic(stream);
+  for (const pnm::Magic_Number& accepted : Accepted_Magics) {
+    if (magic == accepted) return magic;
   }
-  // The format allows a comment there; taken as the one separator byte, it
-  // would shift the raster by the comment's length.
-  if (ended_by == '#') pnm::Skip_Comment(stream);
-  return {header.Width, header.Height};
+  std::string message = "not a PBM file: expected \"P4\" but found \"";
+  message += magic[0];
+  message += magic[1];
+  message += '"';
+  throw Expect_P4(message);
+}
+
+Size Read_Header(pipes::Byte_Stream& stream) {
+  Read_Magic(stream);
+  return pnm::Read_Size(stream);
 }
 
 std::int32_t Row_Bytes(std::int32_t width) {

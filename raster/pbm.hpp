@@ -1,12 +1,15 @@
 // pbm: the raw bitmap format P4 for the tracer.
 //
-// Read_Header reads a netpbm header and only then insists on the magic "P4"
-// (pbm::Expect_P4, "PBM.EXPECT_P4"). The raster begins after the one byte
-// that ends the height, or, when that byte is '#', after the line feed that
-// ends the comment it starts. A Bit_Row holds one raster row and hands
-// out its pixels one bit at a time, most significant bit first, 1 = black;
-// every row starts at a byte boundary, so the spare bits of its last byte are
-// never looked at. A raster cut short raises errors::End_Error.
+// Read_Magic reads the two magic bytes and refuses any but those the tracer
+// reads (Accepted_Magics) with pbm::Expect_P4, "PBM.EXPECT_P4", before
+// anything else is read: a file of another kind is refused as what it is,
+// not for its bytes taken as a header. Read_Header is Read_Magic and the
+// size (pnm::Read_Size); the raster begins after the one byte that ends the
+// height, or, when that byte is '#', after the line feed that ends the
+// comment it starts. A Bit_Row holds one raster row and hands out its pixels
+// one bit at a time, most significant bit first, 1 = black; every row starts
+// at a byte boundary, so the spare bits of its last byte are never looked
+// at. A raster cut short raises errors::End_Error.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +26,15 @@ public:
   explicit Expect_P4(std::string message) : Error("PBM.EXPECT_P4", std::move(message)) {}
 };
 
-struct Size {
-  std::int32_t Width;
-  std::int32_t Height;
-};
+using Size = pnm::Size;
 
+// The magic numbers of the bitmaps the tracer reads. A reader of a further
+// one takes over after Read_Magic.
+// A grayscale scan, P5, is read by pgm_rows.
+inline constexpr pnm::Magic_Number Accepted_Magics[] = {{'P', '4'}, {'P', '5'}};
+
+pnm::Magic_Number Read_Magic(pipes::Byte_Stream& stream);
 Size Read_Header(pipes::Byte_Stream& stream);
-// The same after MAGIC, which the caller has read.
-Size Read_Header(pipes::Byte_Stream& stream, pnm::Magic_Number magic);
 
 // Bytes in one raster row of WIDTH pixels, (WIDTH + 7) / 8 without overflow.
 std::int32_t Row_Bytes(std::int32_t width);

@@ -9,15 +9,12 @@ namespace pgm_rows {
 
 Header Read_Header_After_Magic(pipes::Byte_Stream& stream) {
   Header header;
-  header.Width = pnm::Read_Number(stream);
-  if (header.Width == 0) throw errors::Range_Error("header width is 0");
-  header.Height = pnm::Read_Number(stream);
-  if (header.Height == 0) throw errors::Range_Error("header height is 0");
-  char ended_by;
-  header.Maxval = pnm::Read_Number(stream, ended_by);
+  const pnm::Size size = pnm::Read_Size(stream);
+  header.Width = size.Width;
+  header.Height = size.Height;
+  header.Maxval = pnm::Read_Number(stream);
   if (header.Maxval == 0) throw errors::Range_Error("header maxval is 0");
   if (header.Maxval > 65535) throw errors::Range_Error("header maxval above 65535");
-  if (ended_by == '#') pnm::Skip_Comment(stream);
   return header;
 }
 

@@ -1,11 +1,10 @@
 // pgm_rows: the raw grayscale format P5, read row by row for the tracer.
 //
 // Read_Header_After_Magic reads what follows the magic "P5" (the caller has
-// read it): width, height and maxval as pnm reads header numbers, then the
-// raster begins after the one byte that ends the maxval, or, when that byte
-// is '#', after the line feed that ends the comment it starts. A maxval
-// above 65535 raises errors::Range_Error ("header maxval above 65535"), one
-// of 0 pnm's "header maxval is 0". Read_Row reads one row: one byte per
+// read it): width, height and maxval as pnm reads header numbers (with its
+// errors), the raster after the white space or comment that ends the
+// maxval. A maxval above 65535 raises errors::Range_Error ("header maxval
+// above 65535"), one of 0 "header maxval is 0". Read_Row reads one row: one byte per
 // pixel up to a maxval of 255, two above it (most significant first), 0 the
 // darkest; a raster cut short, inside a two-byte level too, raises
 // errors::End_Error, and a level above the maxval errors::Range_Error

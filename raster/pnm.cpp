@@ -5,9 +5,16 @@
 
 namespace pnm {
 
+Stray_Character::Stray_Character(char c)
+    : Error("PNM.STRAY_CHARACTER", std::string("stray character \"") + c + "\" in the header") {}
+
 namespace {
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+bool Is_White_Space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::int32_t Positive(std::int32_t n, const char* what) {
   if (n == 0) {
@@ -35,10 +42,14 @@ void Skip_Comment(pipes::Byte_Stream& stream) {
   }
 }
 
-std::int32_t Read_Number(pipes::Byte_Stream& stream, char& ended_by) {
+std::int32_t Read_Number(pipes::Byte_Stream& stream) {
   char c = Read_Character(stream);
   while (!Is_Digit(c)) {
-    if (c == '#') Skip_Comment(stream);
+    if (c == '#') {
+      Skip_Comment(stream);
+    } else if (!Is_White_Space(c)) {
+      throw Stray_Character(c);
+    }
     c = Read_Character(stream);
   }
   std::int64_t value = c - '0';
@@ -46,30 +57,25 @@ std::int32_t Read_Number(pipes::Byte_Stream& stream, char& ended_by) {
     value = value * 10 + (c - '0');
     if (value > 2147483647) throw errors::Range_Error("header number above 2147483647");
   }
-  ended_by = c;
+  if (c == '#') {
+    Skip_Comment(stream);
+  } else if (!Is_White_Space(c)) {
+    throw Stray_Character(c);
+  }
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t Read_Number(pipes::Byte_Stream& stream) {
-  char ended_by;
-  return Read_Number(stream, ended_by);
-}
-
-Pnm_Header Read_Header(pipes::Byte_Stream& stream, char& ended_by) {
-  return Read_Header(stream, Read_Magic(stream), ended_by);
-}
-
-Pnm_Header Read_Header(pipes::Byte_Stream& stream, Magic_Number magic, char& ended_by) {
-  Pnm_Header header;
-  header.Magic = magic;
-  header.Width = Positive(Read_Number(stream), "width");
-  header.Height = Positive(Read_Number(stream, ended_by), "height");
-  return header;
+Size Read_Size(pipes::Byte_Stream& stream) {
+  Size size;
+  size.Width = Positive(Read_Number(stream), "width");
+  size.Height = Positive(Read_Number(stream), "height");
+  return size;
 }
 
 Pnm_Header Read_Header(pipes::Byte_Stream& stream) {
-  char ended_by;
-  return Read_Header(stream, ended_by);
+  const Magic_Number magic = Read_Magic(stream);
+  const Size size = Read_Size(stream);
+  return {magic, size.Width, size.Height};
 }
 
 Pnm_Header_With_Maxval Read_Header_With_Maxval(pipes::Byte_Stream& stream) {

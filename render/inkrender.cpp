@@ -2,16 +2,16 @@
 // PGM on standard output.
 #include <string>
 
+#include "front/command_lines.hpp"
 #include "front/jobs.hpp"
 #include "front/messages.hpp"
 #include "render/render_pipeline.hpp"
 #include "text/digits_strings.hpp"
+#include "text/number_strings.hpp"
 #include "text/parsers.hpp"
 #include "text/pipes.hpp"
 
 namespace {
-
-using real_numbers::Real;
 
 void Show_Step(render_pipeline::Step step) {
   switch (step) {
@@ -28,38 +28,18 @@ void Show_Step(render_pipeline::Step step) {
 }
 
 void Run(int argc, char** argv) {
-  const messages::Text_Lines description = {
-      "Read an EPS (Encapsulated PostScript) from standard input.",
-      "Render it to grayscale raster graphics, with anti-alias.",
-      "Write a PGM (Portable Graymap) to standard output."};
-  const messages::Text_Lines parameters = {"<height>        Staff height in pixels."};
-  const messages::Text_Lines options = {
-      "-j, --jobs=N    Use N threads (default: every processor available).",
-  };
-  const messages::Command_Line_Status status = messages::Handle_Standard_Options(
-      argc, argv, "inkrender", "<height>", description, parameters, options);
-  if (status.Stop) return;
-
   render_pipeline::Parameters render;
   render.Split.Jobs = jobs::Available_Jobs();
-  const int n = messages::Argument_Count();
-  int i = status.First_Argument;
-  for (; i < n; ++i) {
-    const std::string& a = messages::Argument(i);
-    if (a == "-q" || a == "--quiet") {
-    } else if (const jobs::Option_Status s = jobs::Read_Option(i, n - 1, render.Split.Jobs);
-               s != jobs::Option_Status::Not_This_Option) {
-      if (s == jobs::Option_Status::Refused) return;
-    } else {
-      messages::Report_Invalid_Option(i);
-      return;
-    }
-  }
-  if (i > n) {
-    messages::Report_Too_Few_Arguments();
-    return;
-  }
-  render.Staff_Height = digits_strings::Real_Value(messages::Argument(i));
+  const command_lines::Program inkrender = {
+      "inkrender",
+      {"Read an EPS (Encapsulated PostScript) from standard input.",
+       "Render it to grayscale raster graphics, with anti-alias.",
+       "Write a PGM (Portable Graymap) to standard output."},
+      {jobs::Jobs_Option(render.Split.Jobs)},
+      {{"<height>", "Staff height in pixels.", &render.Staff_Height}},
+      {number_strings::Integer_Image, digits_strings::Real_Value},
+  };
+  if (!command_lines::Read(argc, argv, inkrender)) return;
   if (!render_pipeline::Is_Valid_Staff_Height(render.Staff_Height)) {
     messages::Show_Error("Staff height must be a non-zero number.");
     return;
@@ -74,11 +54,4 @@ void Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  try {
-    Run(argc, argv);
-  } catch (...) {
-    messages::Report_Uncaught_Error();
-  }
-  return messages::Exit_Status();
-}
+int main(int argc, char** argv) { return command_lines::Main(argc, argv, Run); }

@@ -7,7 +7,9 @@
 // string). Read fills a buffer until the input ends and reports how many
 // bytes came; a one-byte read at the end of the input raises
 // errors::End_Error. A read that the system refuses (standard input is a
-// directory or closed) raises errors::Device_Error with the system's reason.
+// directory or closed) raises errors::Device_Error with the system's reason;
+// an input left non-blocking, which refuses to wait for an empty pipe, is
+// waited for, so that a reader sees the same bytes either way.
 // Using a stream against its Mode raises errors::Mode_Error.
 // Streams are never closed on standard input or output, and live until the
 // process ends.
@@ -32,6 +34,16 @@ public:
   // long writer can stop early; the failure itself is reported at the end.
   virtual bool Write_Failed() const { return false; }
 
+  // Whether the input from here on can also be read at its offsets, from
+  // any thread at once (a regular file): then OFFSET is where it stands.
+  virtual bool Positioned(std::uint64_t& offset) {
+    (void)offset;
+    return false;
+  }
+  // Reads up to SIZE bytes at OFFSET without moving; fewer only where the
+  // input ends. Only where Positioned says so.
+  virtual std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t size);
+
   // One byte; raises errors::End_Error when the input has ended.
   std::uint8_t Read_Byte();
   char Read_Character() { return static_cast<char>(Read_Byte()); }
@@ -49,6 +61,8 @@ public:
   std::size_t Read(std::uint8_t* buffer, std::size_t size) override;
   void Write(const std::uint8_t* buffer, std::size_t size) override;
   bool Write_Failed() const override;
+  bool Positioned(std::uint64_t& offset) override;
+  std::size_t Read_At(std::uint64_t offset, std::uint8_t* buffer, std::size_t size) override;
 
   Pipe_Mode Mode;
   std::FILE* File;

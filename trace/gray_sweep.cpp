@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "raster/pgm_rows.hpp"
 #include "raster/scan_levels.hpp"
+#include "front/ordered_work.hpp"
 #include "trace/row_blocks.hpp"
+#include "trace/sweep.hpp"
 
 namespace gray_sweep {
 
@@ -139,12 +142,12 @@ private:
   std::vector<std::int32_t> unused_;
 };
 
-class Gray_Rows final : public read_pbm::Row_Source {
+class Gray_Rows {
 public:
   Gray_Rows(pipes::Byte_Stream& stream, const pgm_rows::Header& header, std::int32_t block,
-            read_pbm::Rows rows)
+            Levels rows)
       : header_(header), here_(stream, header, block), y_(header.Height) {
-    if (rows == read_pbm::Rows::Read_Ahead &&
+    if (rows == Levels::Ahead &&
         static_cast<std::int64_t>(header.Width) * header.Height >= Read_Ahead_Pixels) {
       // Two threads, one after the other: the levels (the scan read, its
       // blocks measured), then the thresholds and changes.
@@ -171,7 +174,9 @@ public:
     }
   }
 
-  void Next_Row(std::vector<std::int32_t>& changes) override {
+  // The changes of the next row into CHANGES, and the points of the
+  // boundary above it.
+  void Next_Row(std::vector<std::int32_t>& changes) {
     above_.swap(below_);
     if (ahead_) {
       ahead_->Next(changes, &below_, 2 * static_cast<std::size_t>(header_.Width));
@@ -182,9 +187,10 @@ public:
     y_ -= 1;
   }
 
-  void After_Last_Row() override { points_.Set(below_.data(), nullptr, header_.Width, 0); }
+  // After the last row: the points of the bottom boundary.
+  void After_Last_Row() { points_.Set(below_.data(), nullptr, header_.Width, 0); }
 
-  const edge_points::Boundary& Points() const override { return points_; }
+  const edge_points::Boundary& Points() const { return points_; }
 
 private:
   const pgm_rows::Header header_;
@@ -201,20 +207,124 @@ private:
   std::int32_t y_;
 };
 
+// Closed paths handed over together: one hand-over costs more than the
+// work of a small path. A batch owns the paths it still holds.
+struct Batch {
+  std::vector<glyphs::Path> Outlines;
+  Batch() = default;
+  Batch(Batch&&) noexcept = default;
+  Batch& operator=(Batch&& other) noexcept {
+    Release();
+    Outlines = std::move(other.Outlines);
+    return *this;
+  }
+  ~Batch() { Release(); }
+  void Release() noexcept {
+    for (const glyphs::Path path : Outlines) {
+      if (path != nullptr) glyphs::Release_Path(path);
+    }
+    Outlines.clear();
+  }
+};
+
+// A batch's paths finished up to the first that failed, and its error.
+struct Batch_Result {
+  std::vector<strips::Finished> Paths;
+  std::exception_ptr Error;
+};
+
+Batch_Result Finish_Batch(strips::Finisher& finisher, Batch& batch) noexcept {
+  Batch_Result result;
+  try {
+    result.Paths.reserve(batch.Outlines.size());
+    for (glyphs::Path& path : batch.Outlines) {
+      const glyphs::Path taken = path;
+      path = nullptr;
+      result.Paths.push_back(finisher.Finish(taken));
+    }
+  } catch (...) {
+    result.Error = std::current_exception();
+  }
+  batch.Release();
+  return result;
+}
+
+// A batch goes to the engine at about this many vertices, or paths.
+constexpr std::int64_t Batch_Vertices = 2048;
+constexpr std::size_t Batch_Paths = 256;
+
 }  // namespace
 
-std::int64_t Trace_Picture(pipes::Byte_Stream& stream, real_numbers::Real staff_height,
-                           const std::function<void(Picture)>& sized,
-                           const std::function<void(glyphs::Path)>& closed, read_pbm::Rows rows) {
-  const pnm::Magic_Number magic = pnm::Read_Magic(stream);
-  if (magic[0] != 'P' || magic[1] != '5') {
-    return read_pbm::Trace_Paths(
-        stream, magic, [&](pbm::Size size) { sized({size, false}); }, closed, rows);
+std::int64_t Trace_Paths(pipes::Byte_Stream& stream, const pgm_rows::Header& header,
+                         real_numbers::Real staff_height, Levels levels,
+                         const std::function<void(glyphs::Path)>& closed) {
+  Gray_Rows source(stream, header, scan_levels::Block_Size(staff_height), levels);
+  std::int64_t paths = 0;
+  const sweep::Sweep::Closed each = [&](glyphs::Path path, std::int64_t) {
+    paths += 1;
+    closed(path);
+  };
+  sweep::Sweep sweep(each, &source.Points());
+  sweep.Start({});
+  for (std::int32_t y = header.Height; y >= 1; --y) {
+    source.Next_Row(sweep.Changes);
+    sweep.Scan_Boundary(y);
   }
-  const pgm_rows::Header header = pgm_rows::Read_Header_After_Magic(stream);
-  sized({{header.Width, header.Height}, true});
-  Gray_Rows source(stream, header, scan_levels::Block_Size(staff_height), rows);
-  return read_pbm::Trace_Rows({header.Width, header.Height}, source, closed);
+  source.After_Last_Row();
+  sweep.Scan_Boundary(0);
+  return paths;
+}
+
+void Trace(pipes::Byte_Stream& stream, const pgm_rows::Header& header, real_numbers::Real staff_height,
+           const Settings& settings, const strips::Make_Finisher& make,
+           const strips::Deliver& deliver) {
+  ordered_work::Settings w;
+  w.Jobs = settings.Jobs;
+  w.In_Flight_Per_Job = settings.In_Flight_Per_Job;
+  w.Start_Items = 2;
+  w.Start_Weight = 4096;
+  // A batch's paths are finished in place: a batch cannot be done twice.
+  w.Retry_Short_Of_Memory = false;
+  ordered_work::Engine<Batch, Batch_Result, strips::Finisher> engine(
+      w, make, [](strips::Finisher& f, Batch& b) { return Finish_Batch(f, b); });
+  Batch batch;
+  std::int64_t vertices = 0;
+  // The texts of a batch in order, then its error.
+  const auto hand_on = [&](Batch_Result result) {
+    for (const strips::Finished& f : result.Paths) deliver(f.Text, f.Done);
+    if (result.Error) std::rethrow_exception(result.Error);
+  };
+  const auto submit = [&] {
+    while (!engine.Has_Room()) hand_on(engine.Take());
+    engine.Submit(std::move(batch), vertices);
+    batch = Batch{};
+    vertices = 0;
+    // One job: each path is finished and handed on as soon as it closes.
+    if (settings.Jobs <= 1) hand_on(engine.Take());
+    while (engine.Ready()) hand_on(engine.Take());
+  };
+  const auto drain = [&] {
+    if (!batch.Outlines.empty()) submit();
+    while (!engine.Empty()) hand_on(engine.Take());
+  };
+  try {
+    Trace_Paths(stream, header, staff_height, settings.Jobs > 1 ? Levels::Ahead : Levels::Here,
+                [&](glyphs::Path path) {
+                  batch.Outlines.push_back(path);
+                  vertices += lists::Length(path);
+                  if (settings.Jobs > 1 && vertices < Batch_Vertices &&
+                      batch.Outlines.size() < Batch_Paths) {
+                    return;
+                  }
+                  submit();
+                });
+  } catch (...) {
+    // What closed before the error is handed on; the error then stands,
+    // unless an earlier path's error comes first.
+    drain();
+    throw;
+  }
+  drain();
 }
 
 }  // namespace gray_sweep

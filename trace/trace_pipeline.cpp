@@ -7,17 +7,20 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "eps/eps.hpp"
 #include "front/errors.hpp"
-#include "front/ordered_work.hpp"
 #include "outline/cubics.hpp"
 #include "outline/transforms.hpp"
 #include "text/digits_strings.hpp"
+#include "raster/pgm_rows.hpp"
 #include "trace/gray_sweep.hpp"
+#include "trace/read_pbm.hpp"
 #include "trace/scan_paths.hpp"
+#include "trace/strips.hpp"
 
 namespace trace_pipeline {
 
@@ -99,86 +102,53 @@ rework::Settings Rework_Settings(const Parameters& p, const scan_paths::Cleaning
   return s;
 }
 
-// Closed paths handed over together: one hand-over costs more than the
-// work of a small path. A batch owns the paths it still holds.
-struct Batch {
-  std::vector<Path> Outlines;
-  Batch() = default;
-  Batch(Batch&&) noexcept = default;
-  Batch& operator=(Batch&& other) noexcept {
-    Release();
-    Outlines = std::move(other.Outlines);
-    return *this;
+// A grayscale scan's cleaning: the preset's for the staff height, with what
+// the parameters ask instead.
+scan_paths::Cleaning Scan_Cleaning(const Parameters& p) {
+  scan_paths::Cleaning scan = scan_paths::Gray_Preset(p.Staff_Height);
+  if (p.Gray_Specks) {
+    // The specks asked for, and no more.
+    scan.Specks = *p.Gray_Specks;
+    scan.Dust = 0.0;
+    scan.Hair_Area = 0.0;
   }
-  ~Batch() { Release(); }
-  void Release() noexcept {
-    for (const Path path : Outlines) {
-      if (path != nullptr) glyphs::Release_Path(path);
-    }
-    Outlines.clear();
-  }
-};
+  if (p.Gray_Radius) scan.Smoothing.Radius = *p.Gray_Radius;
+  scan.Smoothing.Corner_Degrees = p.Smoothing.Corner_Degrees;
+  return scan;
+}
 
-// A batch's paths up to the first that failed: their texts one after the
-// other, for each path where its text ends and what was done to it (a
-// dropped speck has no text), and the failing path's error.
-struct Batch_Result {
-  struct Entry {
-    std::size_t End;
-    rework::Stages Done;
-  };
-  std::string Text;
-  std::vector<Entry> Paths;
-  std::exception_ptr Error;
-};
-
-// One thread's bench: the rework of a closed path, its move and scaling,
-// and its text. Until some path has been seen to span an area as written,
-// each is tested (see Trace).
-class Finisher {
+// One thread's finishing of closed paths: the rework, the move and the
+// scaling, the text. Until some path has been seen to span an area as
+// written, each is tested (see Trace).
+class Finisher final : public strips::Finisher {
 public:
-  Finisher(const Parameters& p, const scan_paths::Cleaning* scan, Vector offset, Real factor,
-           std::atomic<bool>& area_seen)
+  Finisher(const Parameters& p, Vector offset, Real factor, std::atomic<bool>& area_seen,
+           const scan_paths::Cleaning* scan = nullptr)
       : p_(p), reworker_(Rework_Settings(p, scan)), offset_(offset), factor_(factor),
         area_seen_(area_seen) {}
 
-  // Finishes the batch's paths in order, up to the first that fails; every
-  // path is released, whatever fails.
-  Batch_Result Finish(Batch& batch) noexcept {
-    Batch_Result result;
+  // Takes the path: its text (none for a dropped speck) and its stages.
+  strips::Finished Finish(Path path) override {
+    const rework::Reworked r = reworker_.Rework(path);
+    strips::Finished f;
+    f.Done = r.Done;
+    if (r.Outline == nullptr) return f;
+    const Path outline = r.Outline;
     try {
-      result.Paths.reserve(batch.Outlines.size());
-      for (Path& path : batch.Outlines) {
-        const Path taken = path;
-        path = nullptr;
-        const rework::Reworked r = reworker_.Rework(taken);
-        if (r.Outline != nullptr) Append(r.Outline, result.Text);
-        result.Paths.push_back({result.Text.size(), r.Done});
-      }
-    } catch (...) {
-      result.Error = std::current_exception();
-      // Not a piece of the failing path's text.
-      result.Text.resize(result.Paths.empty() ? 0 : result.Paths.back().End);
-    }
-    batch.Release();
-    return result;
-  }
-
-private:
-  void Append(Path path, std::string& text) {
-    transforms::Translate_And_Scale(path, offset_, factor_);
-    try {
-      eps::Append_Path_Text(path, text, p_.Debug);
-      if (!area_seen_.load(std::memory_order_relaxed) && Spans_Area(path)) {
+      transforms::Translate_And_Scale(outline, offset_, factor_);
+      eps::Append_Path_Text(outline, f.Text, p_.Debug);
+      if (!area_seen_.load(std::memory_order_relaxed) && Spans_Area(outline)) {
         area_seen_.store(true, std::memory_order_relaxed);
       }
     } catch (...) {
-      glyphs::Release_Path(path);
+      glyphs::Release_Path(outline);
       throw;
     }
-    glyphs::Release_Path(path);
+    glyphs::Release_Path(outline);
+    return f;
   }
 
+private:
   const Parameters& p_;
   rework::Reworker reworker_;
   Vector offset_;
@@ -189,51 +159,27 @@ private:
 // The output is cut short because it cannot be written.
 struct Output_Failed {};
 
-ordered_work::Settings Work_Settings(const Parameters& p) {
-  ordered_work::Settings s;
-  s.Jobs = p.Jobs;
-  s.In_Flight_Per_Job = p.Hand_Over.Most_In_Flight;
-  s.Start_Items = 2;
-  s.Start_Weight = p.Hand_Over.Start_Vertices;
-  // A batch's paths are reworked in place: a batch cannot be done twice.
-  s.Retry_Short_Of_Memory = false;
-  return s;
-}
-
-// Takes the closed paths in order, has them finished (here or by workers)
-// and writes their texts in the same order, one write per path.
-class Workshop {
+// Writes the finished paths in order, each with its own write, the header
+// before the first and the closing lines after the last.
+class Writer {
 public:
-  Workshop(const Parameters& p, const scan_paths::Cleaning* scan, std::ostream& output,
-           vectors::Box frame, Vector offset, Real factor)
-      : p_(p), output_(output), frame_(frame),
-        engine_(
-            Work_Settings(p),
-            [this, &p, scan, offset, factor] {
-              return std::make_unique<Finisher>(p, scan, offset, factor, area_seen_);
-            },
-            [](Finisher& finisher, Batch& batch) { return finisher.Finish(batch); }) {}
+  Writer(const Parameters& p, std::ostream& output, vectors::Box frame)
+      : p_(p), output_(output), frame_(frame) {}
 
-  Workshop(const Workshop&) = delete;
-  Workshop& operator=(const Workshop&) = delete;
-
-  void Closed(Path path) {
-    batch_.Outlines.push_back(path);
-    batch_vertices_ += lists::Length(path);
-    if (p_.Jobs > 1 && batch_vertices_ < p_.Hand_Over.Batch_Vertices &&
-        batch_.Outlines.size() < Batch_Paths) {
-      return;
+  void Write(std::string_view text, unsigned done) {
+    if ((done & rework::Speck_Dropped) != 0) {
+      specks_ += 1;
+    } else {
+      Write_Text(text);
     }
-    Submit();
+    done_ |= done;
   }
 
-  // After the last path: finishes and writes everything, then the closing
-  // lines (when a path was written and the outline has an area).
-  void Finish() {
-    Drain();
+  // After the last path: the closing lines, when a path was written and
+  // the outline has an area.
+  void Finish(bool area_seen) {
     if (paths_written_ == 0) return;
-    // Every result is in: each path's test is seen here.
-    if (!area_seen_.load(std::memory_order_relaxed)) {
+    if (!area_seen) {
       throw errors::Range_Error(
           "staff height too large for the bitmap: no area is left at five decimals");
     }
@@ -241,62 +187,34 @@ public:
     Check_Output();
   }
 
-  // After an error in the reading: writes what was closed before it.
-  void Drain() {
-    if (failed_) return;
-    if (!batch_.Outlines.empty()) Submit();
-    while (!engine_.Empty()) Write(engine_.Take());
+  Traced Result(bool output_failed) const {
+    Traced t;
+    t.Paths = paths_written_;
+    t.Output_Failed = output_failed;
+    t.Specks = specks_;
+    t.Done = done_;
+    return t;
   }
 
-  std::int64_t Paths_Written() const { return paths_written_; }
-  std::int64_t Specks_Dropped() const { return specks_; }
-  rework::Stages Done() const { return done_; }
+  // Bytes handed to the output so far.
+  std::uint64_t Written() const { return written_; }
 
 private:
-  static constexpr std::size_t Batch_Paths = 256;
-
-  void Submit() {
-    while (!engine_.Has_Room()) Write(engine_.Take());
-    const std::int64_t weight = batch_vertices_;
-    batch_vertices_ = 0;
-    engine_.Submit(std::move(batch_), weight);
-    // One job: each path is finished and written as soon as it closes.
-    if (p_.Jobs <= 1) Write(engine_.Take());
-    while (engine_.Ready()) Write(engine_.Take());
-  }
-
-  // A batch's texts, each with its own write, then its error: the first
-  // error raised here, the output's failure included, is the last thing
-  // the writing does.
-  void Write(Batch_Result result) {
-    failed_ = true;
-    std::size_t from = 0;
-    for (const Batch_Result::Entry& path : result.Paths) {
-      if ((path.Done & rework::Speck_Dropped) != 0) {
-        specks_ += 1;
-      } else {
-        Write(result.Text.data() + from, path.End - from);
-      }
-      from = path.End;
-      done_ |= path.Done;
-    }
-    if (result.Error) std::rethrow_exception(result.Error);
-    failed_ = false;
-  }
-
-  // One path's text, after the header for the first.
-  void Write(const char* text, std::size_t size) {
+  void Write_Text(std::string_view text) {
     if (!header_written_) {
       // Made whole first: a bounding box too large to write leaves nothing.
       std::ostringstream header;
       // The lack of memory is raised, not kept in the stream's state.
       header.exceptions(std::ios::badbit);
       eps::Write_Header(frame_, header, p_.Debug);
-      output_ << header.str();
+      const std::string whole = header.str();
+      output_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+      written_ += whole.size();
       Check_Output();
       header_written_ = true;
     }
-    output_.write(text, static_cast<std::streamsize>(size));
+    output_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    written_ += text.size();
     Check_Output();
     paths_written_ += 1;
   }
@@ -308,73 +226,173 @@ private:
   const Parameters& p_;
   std::ostream& output_;
   vectors::Box frame_;
-  // Before the engine, whose benches refer to it.
-  std::atomic<bool> area_seen_{false};
   bool header_written_ = false;
   std::int64_t paths_written_ = 0;
+  std::uint64_t written_ = 0;
   std::int64_t specks_ = 0;
   rework::Stages done_ = 0;
-  // An error has been raised in the writing: nothing after it is written.
-  bool failed_ = false;
-  Batch batch_;
-  std::int64_t batch_vertices_ = 0;
-  // Last: its destructor stops the workers before anything they use goes.
-  ordered_work::Engine<Batch, Batch_Result, Finisher> engine_;
 };
+
+// A positioned input read in order again from OFFSET, for a second sweep.
+class Read_Again final : public pipes::Byte_Stream {
+public:
+  Read_Again(pipes::Byte_Stream& input, std::uint64_t offset) : input_(input), at_(offset) {}
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) override {
+    const std::size_t got = input_.Read_At(at_, buffer, size);
+    at_ += got;
+    return got;
+  }
+  void Write(const std::uint8_t*, std::size_t) override {
+    throw errors::Mode_Error("write to an input stream");
+  }
+
+private:
+  pipes::Byte_Stream& input_;
+  std::uint64_t at_;
+};
+
+// Passes on what is written to it after its first SKIP bytes, which the
+// output already holds.
+class Skipping_Output final : public std::streambuf {
+public:
+  Skipping_Output(std::ostream& output, std::uint64_t skip) : output_(output), skip_(skip) {}
+
+protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize from = 0;
+    if (skip_ > 0) {
+      from = static_cast<std::streamsize>(std::min<std::uint64_t>(skip_, static_cast<std::uint64_t>(n)));
+      skip_ -= static_cast<std::uint64_t>(from);
+    }
+    if (from < n) output_.write(s + from, n - from);
+    return output_ ? n : from;
+  }
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return traits_type::not_eof(c);
+    const char ch = static_cast<char>(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+
+private:
+  std::ostream& output_;
+  std::uint64_t skip_;
+};
+
+// Beyond this many pixels from the centre, the coordinates of neighbouring
+// pixel corners moved to it are no longer told apart (Reals keep 53 bits).
+constexpr Real Farthest_Center = 4503599627370496.0;  // 2^52
+
+// A centre so far from the bitmap that its outline would be a heap of
+// points on one spot is refused before anything is written.
+void Check_Center(const Parameters& p, pbm::Size size) {
+  const auto far = [](Real c, std::int32_t side) {
+    return std::fmax(std::fabs(c), std::fabs(static_cast<Real>(side) - c)) >= Farthest_Center;
+  };
+  if (far(p.Center_X, size.Width) || far(p.Center_Y, size.Height)) {
+    throw errors::Range_Error(
+        "center too far from the bitmap: 2^52 pixels or more away, where neighbouring pixels "
+        "can no longer be told apart");
+  }
+}
+
+// Rows per strip: a strip's raster about Strip_Bytes, and at least a few
+// strips for each job, so that the threads share the bitmap out evenly.
+std::int32_t Strip_Rows(const Parameters& p, pbm::Size size) {
+  if (p.Hand_Over.Strip_Rows > 0) return p.Hand_Over.Strip_Rows;
+  const std::int64_t row_bytes = std::max<std::int64_t>(1, pbm::Row_Bytes(size.Width));
+  const std::int64_t by_bytes = p.Hand_Over.Strip_Bytes / row_bytes;
+  const std::int64_t by_jobs = (std::int64_t{size.Height} + 4 * p.Jobs - 1) / (4 * p.Jobs);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::min(by_bytes, by_jobs), 1, size.Height));
+}
+
+}  // namespace
+
+namespace {
+
+// The sweep of the whole bitmap on the calling thread: each path finished
+// and written as soon as it closes.
+void Sweep_Here(pipes::Byte_Stream& input, pbm::Size size, Finisher& finisher, Writer& writer) {
+  read_pbm::Trace_Rows(input, size, [&](Path path) {
+    const strips::Finished f = finisher.Finish(path);
+    writer.Write(f.Text, f.Done);
+  });
+}
 
 }  // namespace
 
 Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
-  Traced traced;
-  // A grayscale scan's cleaning, for its paths (none for a bitmap's); it
-  // outlives the workshop.
-  scan_paths::Cleaning scan = scan_paths::Gray_Preset(parameters.Staff_Height);
-  if (parameters.Gray_Specks) {
-    // The specks asked for, and no more.
-    scan.Specks = *parameters.Gray_Specks;
-    scan.Dust = 0.0;
-    scan.Hair_Area = 0.0;
-  }
-  if (parameters.Gray_Radius) scan.Smoothing.Radius = *parameters.Gray_Radius;
-  scan.Smoothing.Corner_Degrees = parameters.Smoothing.Corner_Degrees;
-  std::unique_ptr<Workshop> workshop;
+  const pnm::Magic_Number magic = pbm::Read_Magic(input);
+  // A grayscale scan: its header, then traced as a scan.
+  const bool gray = magic == pnm::Magic_Number{'P', '5'};
+  const pgm_rows::Header scan_header = gray ? pgm_rows::Read_Header_After_Magic(input) : pgm_rows::Header{};
+  const pbm::Size size = gray ? pbm::Size{scan_header.Width, scan_header.Height} : pnm::Read_Size(input);
+  Check_Center(parameters, size);
+  // The frame is the whole glyph's, moved the same way: a glyph without
+  // paths carries it through the same transforms.
+  const glyphs::Glyph frame = glyphs::New_Glyph();
+  glyphs::Set_Frame(frame, 0, 0, size.Width, size.Height);
+  const Vector offset{-parameters.Center_X, parameters.Center_Y - glyphs::Height(frame)};
+  transforms::Translate(frame, offset);
+  transforms::Scale(frame, factor);
+  // A row too long for a strip's share of memory (a promise of billions of
+  // pixels, most likely without them) is read row by row as one sweep.
+  const bool in_strips = parameters.Jobs > 1 &&
+                         std::int64_t{size.Width} * size.Height >= parameters.Hand_Over.Strip_Pixels &&
+                         pbm::Row_Bytes(size.Width) <= parameters.Hand_Over.Strip_Bytes &&
+                         size.Height >= 2;
+  std::uint64_t raster_offset = 0;
+  const bool positioned = in_strips && input.Positioned(raster_offset);
+  std::atomic<bool> area_seen{false};
+  Writer writer(parameters, output, glyphs::Frame(frame));
   try {
-    try {
-      gray_sweep::Trace_Picture(
-          input, parameters.Staff_Height,
-          [&](gray_sweep::Picture picture) {
-            const pbm::Size size = picture.Size;
-            // The frame is the whole glyph's, moved the same way: a glyph
-            // without paths carries it through the same transforms.
-            const glyphs::Glyph frame = glyphs::New_Glyph();
-            glyphs::Set_Frame(frame, 0, 0, size.Width, size.Height);
-            const Vector offset{-parameters.Center_X, parameters.Center_Y - glyphs::Height(frame)};
-            transforms::Translate(frame, offset);
-            transforms::Scale(frame, factor);
-            workshop = std::make_unique<Workshop>(parameters, picture.Gray ? &scan : nullptr,
-                                                  output, glyphs::Frame(frame), offset, factor);
-          },
-          [&](Path path) { workshop->Closed(path); },
-          parameters.Jobs > 1 ? read_pbm::Rows::Read_Ahead : read_pbm::Rows::Read_Here);
-    } catch (const Output_Failed&) {
-      throw;
-    } catch (...) {
-      // What closed before the error is written; the error then stands,
-      // unless an earlier path's error or the output's failure comes first.
-      if (workshop) workshop->Drain();
-      throw;
+    if (gray) {
+      const scan_paths::Cleaning scan = Scan_Cleaning(parameters);
+      gray_sweep::Settings s;
+      s.Jobs = parameters.Jobs;
+      s.In_Flight_Per_Job = parameters.Hand_Over.Most_In_Flight;
+      gray_sweep::Trace(
+          input, scan_header, parameters.Staff_Height, s,
+          [&] { return std::make_unique<Finisher>(parameters, offset, factor, area_seen, &scan); },
+          [&](std::string_view text, unsigned done) { writer.Write(text, done); });
+    } else if (!in_strips) {
+      Finisher finisher(parameters, offset, factor, area_seen);
+      Sweep_Here(input, size, finisher, writer);
+    } else {
+      strips::Settings s;
+      s.Jobs = parameters.Jobs;
+      s.Strip_Rows = Strip_Rows(parameters, size);
+      s.In_Flight_Per_Job = parameters.Hand_Over.Most_In_Flight;
+      try {
+        strips::Trace(
+            input, size, s,
+            [&] { return std::make_unique<Finisher>(parameters, offset, factor, area_seen); },
+            [&](std::string_view text, unsigned done) { writer.Write(text, done); });
+      } catch (const std::bad_alloc&) {
+        // Not even one thread could go on with the strips (their threads
+        // and work in flight are gone now): a file is traced again in one
+        // sweep, as one job would, its bytes written so far passed over.
+        if (!positioned) throw;
+        Skipping_Output skipping(output, writer.Written());
+        std::ostream again_out(&skipping);
+        Writer again(parameters, again_out, glyphs::Frame(frame));
+        area_seen.store(false, std::memory_order_relaxed);
+        Read_Again again_in(input, raster_offset);
+        Finisher finisher(parameters, offset, factor, area_seen);
+        try {
+          Sweep_Here(again_in, size, finisher, again);
+          again.Finish(area_seen.load(std::memory_order_relaxed));
+        } catch (const Output_Failed&) {
+          return again.Result(true);
+        }
+        return again.Result(false);
+      }
     }
-    workshop->Finish();
+    writer.Finish(area_seen.load(std::memory_order_relaxed));
   } catch (const Output_Failed&) {
-    traced.Output_Failed = true;
+    return writer.Result(true);
   }
-  if (workshop) {
-    traced.Paths = workshop->Paths_Written();
-    traced.Specks = workshop->Specks_Dropped();
-    traced.Done = workshop->Done();
-  }
-  return traced;
+  return writer.Result(false);
 }
 
 Parameters Scan_Preset(Real staff_height) {

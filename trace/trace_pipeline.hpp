@@ -1,22 +1,27 @@
 // trace_pipeline: the whole of inktrace's work, from PBM bytes to EPS text.
 //
-// Trace reads the bitmap row by row; each path, as soon as it closes, has its
-// pixel stairs removed and its cubic curves made (five passes of rising
-// tolerance), is moved so that the centre becomes the origin, scaled so that
-// the staff height becomes glyphs::Units_Per_Staff_Height units, written and
-// released. The EPS header goes out just before the first path, the closing
-// lines after the last; a bitmap without black pixels writes nothing. The
-// text is that of the whole glyph written at once by eps::Write_Glyph.
+// Trace reads the bitmap row by row; each path, as soon as it closes, goes
+// through the rework unit (rework::Reworker: specks dropped, pixel outlines
+// kept, smoothing or stair removal, cubic curves), is moved so that the
+// centre becomes the origin, scaled so that the staff height becomes
+// glyphs::Units_Per_Staff_Height units, written and released. The EPS
+// header goes out just before the first path, the closing lines after the
+// last; a bitmap without black pixels writes nothing. The text is that of
+// the whole glyph written at once by eps::Write_Glyph.
 //
-// Threads: with Jobs above 1, the rows of a large bitmap are read on a thread
-// of their own, and closed paths are reworked by up to Jobs - 1 worker
-// threads while the calling thread traces on; workers start only once enough
-// work waits for them, and where the system gives no thread (or no memory
-// for one) the work is done on fewer. Each path's result is kept on its own,
-// its text or its error, and the calling thread writes them in order, so
-// that every outcome below is the same for every number of jobs and every
-// Hand_Over. Working memory: blocks of rows read ahead, one raster row, the
-// open paths and the paths in flight (Most_In_Flight batches per job).
+// Threads: with Jobs above 1, a bitmap of at least Strip_Pixels is traced
+// in strips of rows side by side (strips::Trace), the paths that close in a
+// strip finished on the thread that swept it, those that cross its seams
+// joined and finished elsewhere, all written in the order and with the
+// vertices of the one sweep; smaller bitmaps are swept on the calling
+// thread. So every outcome below is the same for every number of jobs and
+// every Hand_Over. Where a thread runs short of memory it stops and its
+// work is done again by the others; where not even the calling thread can
+// go on, an input that is a file is traced again in one sweep, the bytes
+// already written passed over, so that the run ends as one job's would.
+// Working memory: one raster row (a strip's rows for an input read in
+// order), the open paths, and the strips and outlines in flight
+// (Most_In_Flight per job).
 //
 // Errors, raised as they would be with one job: an error in the header
 // (pbm::Expect_P4, errors::Range_Error for a size or a bounding box number
@@ -70,17 +75,22 @@ struct Parameters {
   std::optional<Real> Gray_Radius;
   // Threads that rework paths, the calling one included; 1 starts none.
   int Jobs = 1;
-  // How the work is handed to the workers; the output never depends on it.
+  // How the work is shared out; the output never depends on it.
   struct Tuning {
-    // Closed paths go to a worker in batches of about this many vertices.
-    std::int64_t Batch_Vertices = 2048;
-    // A worker starts once this many vertices wait and no worker is idle.
-    std::int64_t Start_Vertices = 4096;
-    // The reading waits (or helps) while this many batches per job are
-    // unwritten.
+    // Bitmaps of fewer pixels are traced in one sweep on the calling thread.
+    std::int64_t Strip_Pixels = std::int64_t{1} << 20;
+    // Rows per strip (0: about Strip_Bytes of raster, and at least four
+    // strips a job).
+    std::int32_t Strip_Rows = 0;
+    std::int64_t Strip_Bytes = std::int64_t{1} << 17;
+    // Strips and outlines in flight, per job.
     std::size_t Most_In_Flight = 4;
   } Hand_Over;
 };
+
+// The largest corner angle: a turn is at most a half turn, so 180 keeps no
+// corner.
+inline constexpr Real Most_Corner_Degrees = 180.0;
 
 // The cleaning a scan of STAFF_HEIGHT pixels per staff height needs: the
 // damage of a scan grows with its resolution. Specks of 2 + STAFF^2 / 16000

@@ -3,11 +3,22 @@
 
     glyph_step.py draw TABLE NAME OUT.pbm              draws the bitmap (make_glyphs.py)
     glyph_step.py trace TABLE NAME BITMAP OUT.eps INKTRACE
-    glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER
+    glyph_step.py render TABLE NAME EPS OUT.pgm INKRENDER [HEIGHT]
+                                                       renders at the table's staff height
+                                                       or at HEIGHT; OUT.origin says where
+                                                       the origin is in the picture
     glyph_step.py gray SCAN OUT.pgm                    a grayscale PGM or PNG scan to raw PGM
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
+    glyph_step.py units INKTRACE OUT                   writes inktrace's units per staff height
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
                                                        FOLDER/fonts
+    glyph_step.py engrave ABCM2PS FOLDER OUT_FOLDER    engraves the tunes of FOLDER's ABC
+                                                       files (NAME.abc, NAME.abc.gz) into
+                                                       OUT_FOLDER/NAMEnnn.svg, listed in
+                                                       OUT_FOLDER/pages
+    glyph_step.py places OUT [BITMAPS TABLE ENGRAVING TUNE]
+                                                       checks that OUT holds none of the
+                                                       others, nor the home folder
 
 The table's fields are read and checked here (glyph_table.py) and handed to
 the programs as arguments, never through a shell, and so are the trace
@@ -16,6 +27,7 @@ separated by blanks, each an option (-x, --name or --name=VALUE). The output
 appears whole or not at all.
 """
 
+import gzip
 import os
 import re
 from xml.sax.saxutils import escape
@@ -25,6 +37,7 @@ import sys
 # The table module lies beside this script.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glyph_table  # noqa: E402
+import netpbm  # noqa: E402
 
 OPTION = re.compile(r"-[A-Za-z]|--[a-z][a-z0-9-]*(?:=[A-Za-z0-9_.,+-]+)?")
 # Options that would not give a glyph for the font: debugging strokes, or a
@@ -57,12 +70,15 @@ def write_whole(path, data):
     os.replace(part, path)
 
 
-def run(command, stdin=None, what=None):
-    """Standard output of COMMAND (a list of arguments), fed from the file
-    STDIN; its standard error passes through."""
+def run(command, stdin=None, what=None, data=None, cwd=None):
+    """Standard output of COMMAND (a list of arguments) run in CWD, fed from
+    the file STDIN or with DATA; its standard error passes through."""
     try:
-        with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
-            done = subprocess.run(command, stdin=source, stdout=subprocess.PIPE)
+        if data is not None:
+            done = subprocess.run(command, input=data, stdout=subprocess.PIPE, cwd=cwd)
+        else:
+            with open(stdin, "rb") if stdin else open(os.devnull, "rb") as source:
+                done = subprocess.run(command, stdin=source, stdout=subprocess.PIPE, cwd=cwd)
     except OSError as error:
         raise StepError("%s: %s" % (command[0], error.strerror)) from error
     if done.returncode != 0:
@@ -111,18 +127,67 @@ def trace(table, name, bitmap, out, inktrace):
     write_whole(out, run(command, bitmap, "inktrace of %s" % bitmap))
 
 
-def render(table, name, eps, out, inkrender):
-    glyph = glyph_table.find_glyph(table, name)
+def rendered(eps_text, height, inkrender, what):
+    """The PGM that inkrender makes of EPS_TEXT at the staff height HEIGHT."""
     # inkrender echoes the EPS comments on standard error: show errors only.
-    with open(eps, "rb") as source:
-        done = subprocess.run([inkrender, "-q", glyph.height], stdin=source,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    done = subprocess.run([inkrender, "-q", height], input=eps_text,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if done.returncode != 0:
         for line in done.stderr.decode("utf-8", "replace").splitlines():
             if not line.startswith("%"):
                 sys.stderr.write(line + "\n")
-        raise StepError("inkrender of %s failed (exit status %d)" % (eps, done.returncode))
-    write_whole(out, done.stdout)
+        raise StepError("inkrender of %s failed (exit status %d)" % (what, done.returncode))
+    return done.stdout
+
+
+def frame_probe(eps_text):
+    """EPS_TEXT with its frame (its %%BoundingBox) filled as well, and the
+    frame's corners: the same picture's layout, with edges where the frame's
+    are."""
+    header = eps_text[:eps_text.index(b"%%EndComments\n")]
+    found = re.search(rb"^%%BoundingBox: (\S+) (\S+) (\S+) (\S+)$", header, re.M)
+    if found is None:
+        raise StepError("no %%BoundingBox in the EPS")
+    x0, y0, x1, y1 = found.groups()
+    # Clockwise, as inktrace writes an outline, in a fill block of its own.
+    path = b"".join(b"%s %s %s\n" % (x, y, operator) for x, y, operator in
+                    ((x1, y0, b"moveto"), (x0, y0, b"lineto"), (x0, y1, b"lineto"),
+                     (x1, y1, b"lineto"), (x1, y0, b"lineto")))
+    return eps_text + path + b"0 0 0 setrgbcolor\nfill\n", [float(v) for v in (x0, y0, x1, y1)]
+
+
+def covered_edges(row):
+    """Where the ink of a row of gray levels starts and ends, in pixels from
+    the row's start, to a fraction of a pixel: its end pixels count by how
+    dark they are."""
+    dark = [k for k, v in enumerate(row) if v < 255]
+    if not dark:
+        raise StepError("the frame rendered white")
+    first, last = dark[0], dark[-1]
+    return first + row[first] / 255, last + 1 - row[last] / 255
+
+
+def origin_in_picture(eps_text, height, inkrender, what):
+    """Where the glyph's origin lies in inkrender's picture of EPS_TEXT, in
+    pixels from its left and its top: found by rendering the glyph with its
+    frame filled, whose corners the EPS gives, so that nothing here depends
+    on how inkrender lays its pictures out."""
+    probe, (x0, y0, x1, y1) = frame_probe(eps_text)
+    width, rows_count, rows = netpbm.read_pgm(rendered(probe, height, inkrender, what), what)
+    left, right = covered_edges(rows[rows_count // 2])
+    top, bottom = covered_edges(bytes(row[width // 2] for row in rows))
+    return (left - x0 * (right - left) / (x1 - x0), top + y1 * (bottom - top) / (y1 - y0))
+
+
+def render(table, name, eps, out, inkrender, height=None):
+    glyph = glyph_table.find_glyph(table, name)
+    height = height or glyph.height
+    with open(eps, "rb") as source:
+        eps_text = source.read()
+    picture = rendered(eps_text, height, inkrender, eps)
+    x, y = origin_in_picture(eps_text, height, inkrender, eps)
+    write_whole(os.path.splitext(out)[0] + ".origin", b"%.4f %.4f\n" % (x, y))
+    write_whole(out, picture)
 
 
 def gray(scan, out):
@@ -162,18 +227,99 @@ def fontconfig(folder):
     write_whole(os.path.join(folder, "fonts.conf"), text.encode("utf-8"))
 
 
-STEPS = {"draw": (draw, 3), "trace": (trace, 5), "render": (render, 5),
-         "gray": (gray, 2), "options": (options, 1), "fontconfig": (fontconfig, 1)}
+def units(inktrace, out):
+    """The outline units per staff height of the EPS files, asked of inktrace
+    itself: one black pixel traced pixel for pixel at a staff height of one
+    pixel is a square a staff height wide."""
+    eps = run([inktrace, "-q", "-p", "1", "0", "0"], stdin=None, what="inktrace", data=b"P4\n1 1\n\x80")
+    xs, ys = [], []
+    for line in eps.decode("ascii", "replace").splitlines():
+        words = line.split()
+        if len(words) == 3 and words[2] in ("moveto", "lineto"):
+            xs.append(float(words[0]))
+            ys.append(float(words[1]))
+    side = max(xs, default=0) - min(xs, default=0)
+    if side <= 0 or abs(side - (max(ys) - min(ys))) > 1e-6 * side:
+        raise StepError("%s traced a pixel into no square: %r" % (inktrace, eps[:200]))
+    write_whole(out, (("%.6f" % side).rstrip("0").rstrip(".") + "\n").encode("ascii"))
+
+
+def has_tunes(text):
+    """Whether an ABC file holds a tune (a line "X:"), not only settings."""
+    return re.search(rb"^X:", text, re.M) is not None
+
+
+def engrave(abcm2ps, folder, out_folder):
+    """Every tune of the ABC files of FOLDER engraved in the font as SVG
+    pages, as many as abcm2ps makes; OUT_FOLDER/pages lists them."""
+    os.makedirs(out_folder, exist_ok=True)
+    pages = []
+    for entry in sorted(os.listdir(folder)):
+        path = os.path.join(folder, entry)
+        if entry.endswith(".abc.gz"):
+            with gzip.open(path, "rb") as file:
+                text = file.read()
+        elif entry.endswith(".abc"):
+            with open(path, "rb") as file:
+                text = file.read()
+        else:
+            continue
+        if not has_tunes(text):
+            continue
+        name = entry[:entry.index(".abc")]
+        if entry.endswith(".gz"):
+            # abcm2ps reads no gzip: a copy beside the pages.
+            path = os.path.join(out_folder, name + ".abc")
+            write_whole(path, text)
+        for old in os.listdir(out_folder):
+            if re.fullmatch(re.escape(name) + r"[0-9]{3}\.svg", old):
+                os.remove(os.path.join(out_folder, old))
+        # In FOLDER, where the files a tune includes are.
+        run([abcm2ps, "-q", "-v", "--musicfont", glyph_table.FONT_FAMILY, "-O",
+             os.path.abspath(os.path.join(out_folder, name + ".svg")), os.path.abspath(path)],
+            what="%s of %s" % (abcm2ps, path), cwd=folder)
+        pages += sorted(os.path.join(out_folder, page) for page in os.listdir(out_folder)
+                        if re.fullmatch(re.escape(name) + r"[0-9]{3}\.svg", page))
+    if not pages:
+        raise StepError("%s: no ABC file with a tune" % folder)
+    write_whole(os.path.join(out_folder, "pages"), "".join(p + "\n" for p in pages).encode("utf-8"))
+
+
+def inside(path, folder):
+    """Whether PATH is FOLDER or lies in it (both as they really are)."""
+    path, folder = os.path.realpath(path), os.path.realpath(folder)
+    return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
+
+
+def places(out, *others):
+    """Refuses an OUT that make clean would empty of what is not the
+    workflow's: the root, the home folder or one above it, or a folder that
+    holds the bitmaps, the table, the settings or the tune."""
+    home = os.path.expanduser("~")
+    if os.path.realpath(out) == os.sep:
+        raise StepError("OUT=%s is the root folder; give a folder of the workflow's own" % out)
+    if home != "~" and inside(home, out):
+        raise StepError("OUT=%s holds the home folder; give a folder of the workflow's own" % out)
+    for what, path in zip(("BITMAPS", "TABLE", "ENGRAVING", "TUNE"), others):
+        if path and inside(path, out):
+            raise StepError("OUT=%s holds %s=%s, which make clean would remove; give a folder "
+                            "of the workflow's own" % (out, what, path))
+
+
+STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5, 6)),
+         "gray": (gray, (2,)), "options": (options, (1,)), "units": (units, (2,)),
+         "fontconfig": (fontconfig, (1,)), "engrave": (engrave, (3,)),
+         "places": (places, (1, 2, 3, 4, 5))}
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in STEPS or len(argv) != 2 + STEPS[argv[1]][1]:
+    if len(argv) < 2 or argv[1] not in STEPS or len(argv) - 2 not in STEPS[argv[1]][1]:
         sys.stderr.write(__doc__)
         return 2
     step, _ = STEPS[argv[1]]
     try:
         step(*argv[2:])
-    except (StepError, glyph_table.TableError) as error:
+    except (StepError, glyph_table.TableError, netpbm.PictureError) as error:
         sys.stderr.write("glyph_step.py: %s\n" % error)
         return 1
     except OSError as error:

@@ -16,18 +16,16 @@ its bitmap there (NAME.pbm, or a grayscale NAME.pgm or NAME.png), or --drawn,
 to check that make_glyphs.py draws every glyph.
 
 Every field is checked: the name is a glyph name, height, cx and cy are
-numbers in the form inktrace reads them in full (the height above 0), the
-code point is one a font can map (no noncharacter); no two glyphs share a
+numbers in the form inktrace reads them in full and within what the tools
+hold (a staff height from a pixel to the largest bitmap's size, a centre
+within the font's reach of the bitmap's corner), the code point is a
+character's that a font can map (no noncharacter); no two glyphs share a
 name or a code point.
 """
 
 import os
 import re
 import sys
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-# The C++ constant that both programs use; the scripts read it from there.
-UNITS_HEADER = os.path.join(HERE, "..", "..", "outline", "glyphs.hpp")
 
 # The standard music-font layout's names and code points for the glyphs this
 # workflow knows (those abcm2ps draws from a music font, and the digits,
@@ -94,38 +92,33 @@ STANDARD_CODE_POINTS = {
 FIRST_PRIVATE_CODE_POINT = 0xF400
 LAST_PRIVATE_CODE_POINT = 0xF8FF
 
+# One em is one staff height, as music fonts have it; a staff space is a
+# quarter of it.
 EM = 1000
+UNITS_PER_SPACE = EM / 4
+# The font's coordinates are whole units from -32768 to 32767, so a glyph
+# reaches at most this many staff heights from its origin.
+FONT_REACH = 32767 / EM
 # The font's PostScript name and its family name (the metadata's fontName).
 FONT_NAME = "InkGlyphs-Regular"
 FONT_FAMILY = "Ink Glyphs"
 
 
 class TableError(Exception):
-    """A table or header the workflow cannot use; the message names the place."""
+    """A table or file the workflow cannot use; the message names the place."""
 
 
-def read_units_per_staff_height(path=UNITS_HEADER):
-    """glyphs::Units_Per_Staff_Height, read from the C++ header."""
-    pattern = re.compile(r"^\s*inline\s+constexpr\s+Real\s+Units_Per_Staff_Height\s*=\s*"
-                         r"([0-9]+(?:\.[0-9]*)?)\s*;", re.MULTILINE)
+def read_units(path):
+    """The outline units per staff height of the EPS files, as glyph_step.py
+    units found them from inktrace itself."""
     try:
-        with open(path, encoding="utf-8") as header:
-            found = pattern.search(header.read())
-    except OSError as error:
-        raise TableError("%s: %s" % (path, error.strerror)) from error
-    if found is None or float(found.group(1)) <= 0:
-        raise TableError("%s: no positive Units_Per_Staff_Height" % path)
-    return float(found.group(1))
-
-
-def units_per_staff_space():
-    """The outline units of one staff space: a staff height is four spaces."""
-    return read_units_per_staff_height() / 4
-
-
-def font_scale():
-    """Font units per outline unit: one em is one staff height."""
-    return EM / read_units_per_staff_height()
+        with open(path, encoding="ascii") as file:
+            text = file.read().strip()
+    except (OSError, UnicodeDecodeError) as error:
+        raise TableError("%s: %s" % (path, getattr(error, "strerror", None) or "not a number"))
+    if not re.fullmatch(r"[0-9]+(?:\.[0-9]+)?", text) or float(text) <= 0:
+        raise TableError("%s: %r is no number of units per staff height" % (path, text))
+    return float(text)
 
 
 class Glyph:
@@ -143,14 +136,20 @@ def code_point_text(code_point):
 
 
 def parse_code_point(text):
-    """The code point of U+XXXX (4 to 6 hex digits), or None when malformed."""
+    """The value of U+XXXX (4 to 6 hex digits), or None when malformed."""
     found = re.fullmatch(r"U\+([0-9A-Fa-f]{4,6})", text)
-    if found is None:
-        return None
-    value = int(found.group(1), 16)
-    if value > 0x10FFFF or 0xD800 <= value <= 0xDFFF or value < 0x20:
-        return None
-    return value
+    return None if found is None else int(found.group(1), 16)
+
+
+def not_a_character(value):
+    """Why VALUE is no character's code point, or None when it is one."""
+    if value > 0x10FFFF:
+        return "the last is U+10FFFF"
+    if 0xD800 <= value <= 0xDFFF:
+        return "U+D800 to U+DFFF are surrogates, halves of UTF-16 pairs"
+    if value < 0x20:
+        return "U+0000 to U+001F are control characters"
+    return None
 
 
 def is_noncharacter(code_point):
@@ -183,19 +182,47 @@ def check_name(name, where):
                          "'_' and '.', at most 63 in all)" % (where, shown(name)))
 
 
-def check_number(text, what, where, positive=False):
+def check_number(text, what, where):
     if not NUMBER.fullmatch(text):
         raise TableError("%s: %s %s is no number (an optional '-', digits and a point)"
                          % (where, what, shown(text)))
-    if positive and float(text) <= 0:
-        raise TableError("%s: %s %s is not above 0" % (where, what, shown(text)))
-    return text
+    return float(text)
+
+
+# A staff height of less than a pixel is no drawing to trace, and a bitmap
+# is at most this many pixels across and down (a PBM's size is a 32-bit
+# number).
+MINIMUM_HEIGHT = 1
+MAXIMUM_PIXELS = 2147483647
+
+
+def check_height(text, where):
+    height = check_number(text, "height", where)
+    if not MINIMUM_HEIGHT <= height <= MAXIMUM_PIXELS:
+        raise TableError("%s: height %s is outside %d to %d pixels (a staff height below a pixel "
+                         "is no drawing, one above is larger than any bitmap)"
+                         % (where, shown(text), MINIMUM_HEIGHT, MAXIMUM_PIXELS))
+    return height
+
+
+def check_centre(text, what, height, where):
+    """A centre within the font's reach of the bitmap's corner: the corner
+    lies that far from the glyph's origin."""
+    centre = check_number(text, what, where)
+    if abs(centre) > FONT_REACH * height:
+        raise TableError("%s: %s %s puts the bitmap's corner more than %g staff heights "
+                         "(%g pixels) from the origin, farther than the font reaches"
+                         % (where, what, shown(text), FONT_REACH, FONT_REACH * height))
+    return centre
 
 
 def check_code_point(text, where):
     code_point = parse_code_point(text)
     if code_point is None:
         raise TableError("%s: malformed code point %s (expected U+XXXX)" % (where, shown(text)))
+    why = not_a_character(code_point)
+    if why is not None:
+        raise TableError("%s: %s is not a character's code point (%s)" % (where, shown(text), why))
     if is_noncharacter(code_point):
         raise TableError("%s: %s is a noncharacter, which no font may map"
                          % (where, code_point_text(code_point)))
@@ -251,9 +278,9 @@ def read_table(path):
         if name in name_lines:
             raise TableError("%s: %s is already on line %d" % (where, name, name_lines[name]))
         name_lines[name] = number
-        height = check_number(fields[1], "height", where, positive=True)
-        cx = check_number(fields[2], "cx", where)
-        cy = check_number(fields[3], "cy", where)
+        height = check_height(fields[1], where)
+        check_centre(fields[2], "cx", height, where)
+        check_centre(fields[3], "cy", height, where)
         code_point = None
         if len(fields) == 5 and fields[4].strip(" "):
             code_point = check_code_point(fields[4].strip(" "), where)
@@ -265,7 +292,7 @@ def read_table(path):
                                  % (where, code_point_text(code_point),
                                     code_point_lines[code_point]))
             code_point_lines[code_point] = number
-        glyphs.append(Glyph(name, height, cx, cy, code_point, number))
+        glyphs.append(Glyph(name, *fields[1:4], code_point, number))
     if not glyphs:
         raise TableError("%s: table has no glyphs" % path)
     # Private code points skip those that the table gives explicitly.

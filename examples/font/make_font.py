@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """Builds an OpenType font from the traced EPS glyphs with FontForge's Python module.
 
-    make_font.py TABLE EPS_DIR VERSION_LINE FONT.otf
+    make_font.py TABLE EPS_DIR UNITS VERSION_LINE FONT.otf
 
 TABLE is the glyph table (see glyph_table.py); EPS_DIR holds NAME.eps for
-every name, as inktrace wrote it; VERSION_LINE is what `inktrace -v` prints
-(the font takes the programs' version).
+every name, as inktrace wrote it; UNITS is the file in which glyph_step.py
+noted inktrace's units per staff height; VERSION_LINE is what `inktrace -v`
+prints (the font takes the programs' version).
 
-Units: inktrace writes glyphs::Units_Per_Staff_Height units per staff height
-(glyph_table.py reads the number from the C++ header). The font follows the
-usual convention of music fonts, one em = one staff height, with an em of
-1000 units, so every outline is scaled by 1000 / that number about its origin.
-The origin stays the centre given to inktrace; the advance width is the right
-edge of the outline. Each glyph carries the table's name and sits at the code
-point the table gives it.
+The font follows the usual convention of music fonts, one em = one staff
+height, with an em of 1000 units, so every outline is scaled by 1000 / the
+units about its origin. The origin stays the centre given to inktrace; the
+advance width is the right edge of the outline. Each glyph carries the
+table's name and sits at the code point the table gives it. A glyph that
+reaches farther from its origin than the font's coordinates hold is refused
+with its line in the table.
 """
 
 import math
@@ -48,13 +49,13 @@ def without_repeated_start(layer):
 
 
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) != 6:
         sys.exit(__doc__)
-    table, eps_dir, version_line, font_path = argv[1:]
+    table, eps_dir, units, version_line, font_path = argv[1:]
     try:
         glyphs = glyph_table.read_table(table)
         version = glyph_table.read_version(version_line)
-        scale = glyph_table.font_scale()
+        scale = EM / glyph_table.read_units(units)
     except glyph_table.TableError as error:
         sys.exit("make_font.py: %s" % error)
     font = fontforge.font()
@@ -77,6 +78,11 @@ def main(argv):
         glyph.correctDirection()
         if glyph.foreground.isEmpty():
             sys.exit("%s: the outline is empty" % entry.name)
+        reach = max(abs(v) for v in glyph.boundingBox())
+        if reach > glyph_table.FONT_REACH * EM:
+            sys.exit("%s:%d: %s reaches %.0f font units from its origin, %g staff heights; the "
+                     "font holds %g" % (table, entry.line, entry.name, reach, reach / EM,
+                                        glyph_table.FONT_REACH))
         glyph.width = max(0, math.ceil(glyph.boundingBox()[2]))
     font.generate(font_path)
     print("%s: %d glyphs" % (font_path, len(glyphs)))

@@ -12,14 +12,23 @@ or a stemmed rest; on the clef's line (G, C or F); on the line a whole rest
 hangs from and a half rest sits on; at the end of the stem for a flag; on the
 staff line or the note that an articulation, a fermata or an ornament is set
 above (its lowest point) or below (its highest); on the baseline of the pedal
-marks. The clef changes are the
-clefs drawn smaller, the marks below the staff those above turned over. The
-curl is a clef-like shape of no standard, centred on its origin.
-The bitmap covers a fixed box around the origin, so the centre given to
-inktrace (pixels from the left and from the top) follows from the box and the
-staff height alone; --table prints it (with the code point column empty: the
-names are the standard ones, or the curl's, which has none). The stem and
-staff line thickness are the font's, from engraving.tsv beside this script.
+marks. The clef changes are the clefs drawn smaller, the marks below the
+staff those above turned over. The curl is a clef-like shape of no standard,
+centred on its origin. The sizes are those of common engraving practice
+(sizes.tsv beside this script lists them), the noteheads' left edge is at
+x = 0 and their right edge a stem's width past where abcm2ps puts an up-stem.
+
+The shapes are exact (ellipses, polygons, and pens with a round or oval tip
+moved along cubic curves), and a pixel is black where its centre lies in
+one, so a bitmap is as smooth as its pixels allow: drawn at the staff height
+of 400 pixels of glyphs.tsv (100 pixels a staff space, as a 1200 dpi scan of
+a large engraving has), the traced outlines show no facets at any zoom.
+The bitmap covers a fixed box around the origin with a margin of white, so
+that no glyph is cut off by its edge, and the centre given to inktrace
+(pixels from the left and from the top) follows from the box and the staff
+height alone; --table prints it (with the code point column empty: the names
+are the standard ones, or the curl's, which has none). The stem and staff
+line thickness are the font's, from engraving.tsv beside this script.
 Only the standard library is used.
 """
 
@@ -31,6 +40,7 @@ import sys
 # there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import curves  # noqa: E402
 import glyph_table  # noqa: E402
 
 # Stems of flags and the overlap of rests on their staff line, in staff
@@ -41,108 +51,165 @@ STEM = _DEFAULTS["stemThickness"]
 STAFF_LINE = _DEFAULTS["staffLineThickness"]
 
 
+IDENTITY = (1, 0, 0, 1, 0, 0)
+# A pen's tip: (roundness, angle in degrees), an ellipse whose short axis is
+# ROUNDNESS times its long one, the long axis at ANGLE. A width given with
+# it is the long axis's.
+ROUND = (1.0, 0.0)
+
+
 class Canvas:
     """A bitmap over the box X0..X1 x Y0..Y1 (staff spaces) at SPACE pixels per
     space. The shapes are drawn in their own coordinates, which VIEW
-    (a, b, c, d, e, f: x' = a x + b y + e, y' = c x + d y + f) maps into the box."""
+    (a, b, c, d, e, f: x' = a x + b y + e, y' = c x + d y + f) maps into the
+    box. A pixel is black where its centre lies in a shape; each shape is
+    filled row by row from its exact outline, so that the bitmap is as
+    smooth as its pixels allow."""
 
-    def __init__(self, box, space, view=(1, 0, 0, 1, 0, 0)):
+    def __init__(self, box, space, view=IDENTITY):
         self.x0, self.x1, self.y0, self.y1 = box
         self.space = space
         self.width = round((self.x1 - self.x0) * space)
         self.height = round((self.y1 - self.y0) * space)
-        self.rows = [[False] * self.width for _ in range(self.height)]
+        self.rows = [bytearray(self.width) for _ in range(self.height)]
         self.view = view
-        a, b, c, d, e, f = view
+        a, b, c, d, _, _ = view
         det = a * d - b * c
-        self.inverse = (d / det, -b / det, -c / det, a / det,
-                        (b * f - d * e) / det, (c * e - a * f) / det)
+        # The inverse of the view's linear part, which shapes are given in.
+        self.back = (d / det, -b / det, -c / det, a / det)
 
-    def centre(self, c, r):
-        """The pixel centre of column C, row R (0 = top) in staff spaces."""
-        return (self.x0 + (c + 0.5) / self.space, self.y1 - (r + 0.5) / self.space)
-
-    def paint(self, inside, box, black=True):
-        """Sets every pixel of BOX (drawing coordinates) whose centre satisfies
-        INSIDE(x, y)."""
-        xa, xb, ya, yb = box
+    def place(self, point):
+        """POINT of the drawing in the box's coordinates."""
         a, b, c, d, e, f = self.view
-        corners = [(a * x + b * y + e, c * x + d * y + f) for x in (xa, xb) for y in (ya, yb)]
-        xs = [p[0] for p in corners]
-        ys = [p[1] for p in corners]
-        lo_c = max(0, math.floor((min(xs) - self.x0) * self.space) - 1)
-        hi_c = min(self.width, math.ceil((max(xs) - self.x0) * self.space) + 1)
-        lo_r = max(0, math.floor((self.y1 - max(ys)) * self.space) - 1)
-        hi_r = min(self.height, math.ceil((self.y1 - min(ys)) * self.space) + 1)
-        ia, ib, ic, id_, ie, if_ = self.inverse
-        for r in range(lo_r, hi_r):
-            row = self.rows[r]
-            for col in range(lo_c, hi_c):
-                x, y = self.centre(col, r)
-                if inside(ia * x + ib * y + ie, ic * x + id_ * y + if_):
-                    row[col] = black
+        return (a * point[0] + b * point[1] + e, c * point[0] + d * point[1] + f)
+
+    def rows_between(self, low, high):
+        """The rows whose centres lie between the heights LOW and HIGH."""
+        first = max(0, math.ceil((self.y1 - high) * self.space - 0.5))
+        last = min(self.height - 1, math.floor((self.y1 - low) * self.space - 0.5))
+        return range(first, last + 1)
+
+    def row_height(self, r):
+        return self.y1 - (r + 0.5) / self.space
+
+    def span(self, r, low, high, black):
+        """The pixels of row R whose centres lie between LOW and HIGH across."""
+        first = max(0, math.ceil((low - self.x0) * self.space - 0.5))
+        last = min(self.width - 1, math.floor((high - self.x0) * self.space - 0.5))
+        if first <= last:
+            self.rows[r][first:last + 1] = (b"\1" if black else b"\0") * (last + 1 - first)
+
+    def shaped(self, m):
+        """The matrix M (m00, m01, m10, m11, of the drawing's coordinates)
+        applied to the box's."""
+        m00, m01, m10, m11 = m
+        i00, i01, i10, i11 = self.back
+        return (m00 * i00 + m01 * i10, m00 * i01 + m01 * i11,
+                m10 * i00 + m11 * i10, m10 * i01 + m11 * i11)
+
+    def quadric(self, centre, m, radius, black=True):
+        """The points X of the box with |M (X - CENTRE)| <= RADIUS."""
+        m00, m01, m10, m11 = m
+        det = m00 * m11 - m01 * m10
+        half = radius * math.hypot(m10, m00) / abs(det)
+        uu = m00 * m00 + m10 * m10
+        for r in self.rows_between(centre[1] - half, centre[1] + half):
+            dy = self.row_height(r) - centre[1]
+            w0, w1 = m01 * dy, m11 * dy
+            uw = m00 * w0 + m10 * w1
+            discriminant = uw * uw - uu * (w0 * w0 + w1 * w1 - radius * radius)
+            if discriminant >= 0:
+                root = math.sqrt(discriminant)
+                self.span(r, centre[0] + (-uw - root) / uu, centre[0] + (-uw + root) / uu, black)
 
     def ellipse(self, cx, cy, a, b, degrees=0, black=True):
         t = math.radians(degrees)
         cos_t, sin_t = math.cos(t), math.sin(t)
+        m = self.shaped((cos_t / a, sin_t / a, -sin_t / b, cos_t / b))
+        self.quadric(self.place((cx, cy)), m, 1.0, black)
 
-        def inside(x, y):
-            u = (x - cx) * cos_t + (y - cy) * sin_t
-            v = -(x - cx) * sin_t + (y - cy) * cos_t
-            return (u / a) ** 2 + (v / b) ** 2 <= 1.0
-
-        m = max(a, b)
-        self.paint(inside, (cx - m, cx + m, cy - m, cy + m), black)
-
-    def polygon(self, points, black=True):
-        """Fills a polygon (even-odd rule)."""
-        edges = list(zip(points, points[1:] + points[:1]))
-
-        def inside(x, y):
-            result = False
-            for (xa, ya), (xb, yb) in edges:
-                if (ya > y) != (yb > y) and x < xa + (y - ya) * (xb - xa) / (yb - ya):
-                    result = not result
-            return result
-
-        xs = [p[0] for p in points]
-        ys = [p[1] for p in points]
-        self.paint(inside, (min(xs), max(xs), min(ys), max(ys)), black)
+    def polygon(self, *contours, black=True):
+        """Fills polygons (even-odd rule: a contour inside another is a hole)."""
+        edges = []
+        for points in contours:
+            placed = [self.place(p) for p in points]
+            edges += zip(placed, placed[1:] + placed[:1])
+        ys = [p[1] for edge in edges for p in edge]
+        for r in self.rows_between(min(ys), max(ys)):
+            y = self.row_height(r)
+            xs = sorted(xa + (y - ya) * (xb - xa) / (yb - ya)
+                        for (xa, ya), (xb, yb) in edges if (ya > y) != (yb > y))
+            for low, high in zip(xs[0::2], xs[1::2]):
+                self.span(r, low, high, black)
 
     def rectangle(self, xa, ya, xb, yb, black=True):
-        self.polygon([(xa, ya), (xb, ya), (xb, yb), (xa, yb)], black)
+        self.polygon([(xa, ya), (xb, ya), (xb, yb), (xa, yb)], black=black)
 
-    def stroke(self, points, widths):
-        """A pen of round tip along the polyline POINTS, its width varying linearly
-        from point to point as WIDTHS says."""
-        for (p, wp), (q, wq) in zip(zip(points, widths), zip(points[1:], widths[1:])):
-            dx, dy = q[0] - p[0], q[1] - p[1]
-            length2 = dx * dx + dy * dy
+    def sweep(self, points, widths, nib=ROUND):
+        """A pen moved along the polyline POINTS: its tip an ellipse (see
+        ROUND) of the width of WIDTHS at each point, changing linearly in
+        between."""
+        roundness, degrees = nib
+        t = math.radians(degrees)
+        cos_t, sin_t = math.cos(t), math.sin(t)
+        # Drawing coordinates to those in which the tip is a circle.
+        m = self.shaped((cos_t, sin_t, -sin_t / roundness, cos_t / roundness))
+        m00, m01, m10, m11 = m
+        det = m00 * m11 - m01 * m10
+        reach = math.hypot(m10, m00) / abs(det)
+        placed = [self.place(p) for p in points]
+        radii = [w / 2 for w in widths]
+        for (p, rp), (q, rq) in zip(zip(placed, radii), zip(placed[1:], radii[1:])):
+            self.capsule(p, rp, q, rq, m, reach)
+        if len(placed) == 1:
+            self.quadric(placed[0], m, radii[0])
 
-            def inside(x, y, p=p, wp=wp, wq=wq, dx=dx, dy=dy, length2=length2):
-                t = 0.0 if length2 == 0 else ((x - p[0]) * dx + (y - p[1]) * dy) / length2
-                t = min(1.0, max(0.0, t))
-                ex, ey = x - (p[0] + t * dx), y - (p[1] + t * dy)
-                half = (wp + t * (wq - wp)) / 2
-                return ex * ex + ey * ey <= half * half
+    def capsule(self, p, rp, q, rq, m, reach):
+        """The pen's tip at P (radius RP) and at Q (RQ) and the band between,
+        in the coordinates M makes a circle of the tip; REACH is how far up
+        a radius of 1 reaches in the box."""
+        m00, m01, m10, m11 = m
+        pp = (m00 * p[0] + m01 * p[1], m10 * p[0] + m11 * p[1])
+        qq = (m00 * q[0] + m01 * q[1], m10 * q[0] + m11 * q[1])
+        dx, dy = qq[0] - pp[0], qq[1] - pp[1]
+        length = math.hypot(dx, dy)
+        low = min(p[1] - rp * reach, q[1] - rq * reach)
+        high = max(p[1] + rp * reach, q[1] + rq * reach)
+        uu = m00 * m00 + m10 * m10
+        if length > 0:
+            e0, e1 = dx / length, dy / length
+            slope = (rq - rp) / length
+            # Along the band (s) and across it (h), as a x + b on a row.
+            sa, ha = m00 * e0 + m10 * e1, -m00 * e1 + m10 * e0
+        for r in self.rows_between(low, high):
+            y = self.row_height(r)
+            spans = []
+            for centre, radius in ((p, rp), (q, rq)):
+                cy = y - centre[1]
+                w0, w1 = m01 * cy, m11 * cy
+                uw = m00 * w0 + m10 * w1
+                discriminant = uw * uw - uu * (w0 * w0 + w1 * w1 - radius * radius)
+                if discriminant >= 0:
+                    root = math.sqrt(discriminant)
+                    spans.append((centre[0] + (-uw - root) / uu, centre[0] + (-uw + root) / uu))
+            if length > 0:
+                wx, wy = m01 * y - pp[0], m11 * y - pp[1]
+                sb = wx * e0 + wy * e1
+                hb = -wx * e1 + wy * e0
+                # 0 <= s <= length and |h| <= rp + slope s.
+                band = _solve([(-sa, -sb), (sa, sb - length), (ha - slope * sa, hb - slope * sb - rp),
+                               (-ha - slope * sa, -hb - slope * sb - rp)])
+                if band is not None:
+                    spans.append(band)
+            if spans:
+                self.span(r, min(s[0] for s in spans), max(s[1] for s in spans), True)
 
-            m = max(wp, wq) / 2
-            self.paint(inside, (min(p[0], q[0]) - m, max(p[0], q[0]) + m,
-                                min(p[1], q[1]) - m, max(p[1], q[1]) + m))
-
-    def pen(self, curves, widths, steps=24):
-        """A stroke along joined cubic curves (each given by its three last
-        points, the first curve by all four), its width running through WIDTHS
-        (one per curve end)."""
-        points, ws = [curves[0][0]], [widths[0]]
-        start = curves[0][0]
-        for k, curve in enumerate(curves):
-            p1, p2, p3 = curve[-3:]
-            piece = bezier(start, p1, p2, p3, steps)
-            points += piece[1:]
-            ws += [widths[k] + (widths[k + 1] - widths[k]) * i / steps for i in range(1, steps + 1)]
-            start = p3
-        self.stroke(points, ws)
+    def pen(self, start, pieces, widths, nib=ROUND):
+        """The pen along joined cubic curves from START (each piece a curve's
+        two control points and its end), its width running smoothly through
+        WIDTHS (one at START and one at each curve's end)."""
+        points, ws = stroke_path(start, pieces, widths)
+        self.sweep(points, ws, nib)
 
     def pbm(self):
         out = bytearray(b"P4\n%d %d\n" % (self.width, self.height))
@@ -156,54 +223,112 @@ class Canvas:
         return bytes(out)
 
 
-def bezier(p0, p1, p2, p3, steps):
-    """Points of a cubic Bézier curve, for strokes along curves."""
-    points = []
-    for i in range(steps + 1):
-        t = i / steps
-        s = 1 - t
-        points.append((s * s * s * p0[0] + 3 * s * s * t * p1[0] + 3 * s * t * t * p2[0] + t * t * t * p3[0],
-                       s * s * s * p0[1] + 3 * s * s * t * p1[1] + 3 * s * t * t * p2[1] + t * t * t * p3[1]))
+def _solve(inequalities):
+    """The x with a x + b <= 0 for every (a, b), as (low, high), or None."""
+    low, high = -math.inf, math.inf
+    for a, b in inequalities:
+        if a > 0:
+            high = min(high, -b / a)
+        elif a < 0:
+            low = max(low, -b / a)
+        elif b > 0:
+            return None
+    return (low, high) if low <= high else None
+
+
+def curve_steps(p0, p1, p2, p3):
+    """Steps enough that a curve's polygon is within a pixel's fraction of it
+    at any height the workflow draws (a hundredth of a staff space)."""
+    length = sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in ((p0, p1), (p1, p2), (p2, p3)))
+    return max(8, math.ceil(length / 0.01))
+
+
+def stroke_path(start, pieces, widths):
+    """The points of joined cubic curves from START and the width at each:
+    a monotone cubic through WIDTHS, so that the pen's edge has no kink where
+    two curves meet and never overshoots the widths given."""
+    n = len(pieces)
+    secants = [widths[k + 1] - widths[k] for k in range(n)]
+    slopes = [secants[0]] + [0.0 if a * b <= 0 else 2 * a * b / (a + b)
+                             for a, b in zip(secants, secants[1:])] + [secants[-1]]
+    points, ws = [start], [widths[0]]
+    p0 = start
+    for k, (p1, p2, p3) in enumerate(pieces):
+        steps = curve_steps(p0, p1, p2, p3)
+        points += curves.points(p0, p1, p2, p3, steps)[1:]
+        for i in range(1, steps + 1):
+            t = i / steps
+            h00, h10 = 2 * t ** 3 - 3 * t ** 2 + 1, t ** 3 - 2 * t ** 2 + t
+            h01, h11 = -2 * t ** 3 + 3 * t ** 2, t ** 3 - t ** 2
+            ws.append(h00 * widths[k] + h10 * slopes[k] + h01 * widths[k + 1] + h11 * slopes[k + 1])
+        p0 = p3
+    return points, ws
+
+
+def outline(start, *pieces):
+    """The points of joined cubic curves from START (each piece a curve's two
+    control points and its end), for filled shapes with curved edges."""
+    points = [start]
+    for p1, p2, p3 in pieces:
+        points += curves.points(points[-1], p1, p2, p3, curve_steps(points[-1], p1, p2, p3))[1:]
     return points
 
 
-def outline(*curves, steps=24):
-    """The points of joined cubic curves (the first given by four points, the
-    others by their three last), for filled shapes with curved edges."""
-    points = [curves[0][0]]
-    for curve in curves:
-        points += bezier(points[-1], *curve[-3:], steps)[1:]
-    return points
+def arc(cx, cy, rx, ry, first, last, steps=None):
+    """Points of an elliptic arc about (CX, CY) from angle FIRST to LAST
+    (degrees, counterclockwise when LAST > FIRST)."""
+    steps = steps or max(8, math.ceil(abs(last - first) / 180 * math.pi * max(rx, ry) / 0.01))
+    return [(cx + rx * math.cos(math.radians(first + (last - first) * i / steps)),
+             cy + ry * math.sin(math.radians(first + (last - first) * i / steps)))
+            for i in range(steps + 1)]
 
 
-# Noteheads.
+# Noteheads: black and half heads are one outline, an ellipse turned by
+# HEAD_TILT; their left edge is at x = 0, and at the height of their centre
+# they reach a stem's width past where notation programs put the stems.
+
+HEAD_WIDTH = 1.27
+HEAD_HEIGHT = 1.0
+HEAD_TILT = 18
+
+
+def tilted_axes(width, height, degrees):
+    """The semi-axes of an ellipse turned by DEGREES whose box is WIDTH x HEIGHT."""
+    t = math.radians(degrees)
+    c2, s2 = math.cos(t) ** 2, math.sin(t) ** 2
+    w2, h2 = (width / 2) ** 2, (height / 2) ** 2
+    return math.sqrt((w2 * c2 - h2 * s2) / (c2 - s2)), math.sqrt((h2 * c2 - w2 * s2) / (c2 - s2))
+
 
 def notehead_black(canvas):
-    canvas.ellipse(0.66, 0.0, 0.66, 0.42, 20)
+    a, b = tilted_axes(HEAD_WIDTH, HEAD_HEIGHT, HEAD_TILT)
+    canvas.ellipse(HEAD_WIDTH / 2, 0.0, a, b, HEAD_TILT)
 
 
 def notehead_half(canvas):
-    canvas.ellipse(0.66, 0.0, 0.66, 0.42, 20)
-    canvas.ellipse(0.66, 0.0, 0.52, 0.2, 35, black=False)
+    notehead_black(canvas)
+    # A narrow counter turned further than the head: thick at the top left
+    # and the bottom right, thin where the counter's ends come near the edge.
+    canvas.ellipse(HEAD_WIDTH / 2, 0.0, 0.52, 0.22, 36, black=False)
 
 
 def notehead_whole(canvas, x=0.0):
-    canvas.ellipse(x + 0.84, 0.0, 0.84, 0.46)
-    canvas.ellipse(x + 0.84, 0.0, 0.4, 0.24, 62, black=False)
+    canvas.ellipse(x + 0.86, 0.0, 0.86, 0.53)
+    canvas.ellipse(x + 0.86, 0.0, 0.46, 0.32, 58, black=False)
 
 
 def notehead_double_whole(canvas):
-    notehead_whole(canvas, 0.33)
-    for x in (0.0, 0.2, 2.19, 2.39):
-        canvas.rectangle(x, -0.62, x + 0.09, 0.62)
+    notehead_whole(canvas, 0.38)
+    for x in (0.0, 0.22, 2.38, 2.6):
+        canvas.rectangle(x, -0.64, x + 0.08, 0.64)
 
 
 def notehead_double_whole_square(canvas):
     # The square breve: thick top and bottom, a pair of thin lines each side.
     canvas.rectangle(0.0, 0.27, 2.0, 0.5)
     canvas.rectangle(0.0, -0.5, 2.0, -0.27)
-    for x in (0.0, 0.2, 1.71, 1.91):
-        canvas.rectangle(x, -0.75, x + 0.09, 0.75)
+    for x in (0.0, 0.2, 1.72, 1.92):
+        canvas.rectangle(x, -0.75, x + 0.08, 0.75)
 
 
 def mensural_white_longa(canvas):
@@ -217,75 +342,72 @@ def mensural_white_longa(canvas):
 # Clefs.
 
 def g_clef(canvas):
-    # One pen stroke: out of the spiral about the G line, up into the loop
-    # above the staff, down the stem across the spiral, and a hook ending in a
-    # ball.
-    centre_x, centre_y = 1.3, 0.1
-    points, widths = [], []
-    steps = 72
-    for i in range(steps + 1):
-        # From inside, clockwise, one and a half turns out to the left side.
-        theta = -3.0 * math.pi * i / steps
-        radius = 0.18 + 0.92 * i / steps
-        points.append((centre_x + radius * math.cos(theta), centre_y + radius * math.sin(theta)))
-        # Thick on the outer left, thin at the top and the bottom.
-        widths.append(0.1 + 0.3 * max(0.0, -math.cos(theta)) * i / steps)
-    parts = [
-        ((0.4, 1.35), (2.2, 2.0), (2.0, 3.6), 0.38, 0.16),
-        ((1.9, 4.6), (1.1, 4.8), (1.15, 3.8), 0.16, 0.13),
-        ((1.2, 2.2), (1.55, 0.5), (1.6, -1.9), 0.13, 0.18),
-        ((1.65, -2.7), (0.6, -2.9), (0.6, -2.2), 0.18, 0.12),
-    ]
-    for c1, c2, end, width_start, width_end in parts:
-        piece = bezier(points[-1], c1, c2, end, 30)
-        points += piece[1:]
-        widths += [width_start + (width_end - width_start) * i / 30 for i in range(1, 31)]
-    canvas.stroke(points, widths)
-    canvas.ellipse(0.86, -2.2, 0.3, 0.3, 0)
+    # One stroke from the end of the curl inside the belly: over the curl's
+    # top, down the belly's right side, round its bottom and up its left
+    # side, the thick diagonal up across the staff to the pointed top of the
+    # loop, down the thin stem through the belly, and round into the ball.
+    canvas.pen((1.02, -0.28),
+               [((0.86, 0.3), (1.12, 0.84), (1.58, 0.84)),
+                ((2.15, 0.84), (2.5, 0.42), (2.5, -0.06)),
+                ((2.5, -0.66), (1.96, -0.96), (1.34, -0.96)),
+                ((0.6, -0.96), (0.24, -0.48), (0.24, 0.2)),
+                ((0.24, 1.05), (0.9, 1.55), (1.42, 2.05)),
+                ((1.95, 2.58), (2.22, 3.3), (1.88, 4.3)),
+                ((1.42, 3.95), (1.2, 3.45), (1.24, 2.8)),
+                ((1.3, 1.4), (1.48, -0.3), (1.6, -1.95)),
+                ((1.66, -2.62), (1.02, -2.72), (0.8, -2.26)),
+                ((0.76, -2.18), (0.82, -2.08), (0.96, -2.04))],
+               [0.18, 0.1, 0.42, 0.13, 0.5, 0.48, 0.07, 0.15, 0.16, 0.17, 0.66])
 
 
 def f_clef(canvas):
-    # The ball on the F line, the arc over it, thick down the right, thin in
-    # the tail; the two dots about the line.
+    # The ball on the F line narrowing into the stroke out of its top (the
+    # pen as wide as the ball at first, so that they join without a kink),
+    # over to the right, thick down the right side and thin in the tail; the
+    # two dots about the line.
     canvas.ellipse(0.34, -0.02, 0.34, 0.34)
-    canvas.pen([((0.08, 0.2), (0.2, 0.95), (1.45, 1.25), (1.85, 0.3)),
-                ((2.2, -0.8), (1.3, -2.0), (0.05, -2.6))], [0.1, 0.44, 0.08])
-    canvas.ellipse(2.52, 0.5, 0.15, 0.15)
-    canvas.ellipse(2.52, -0.5, 0.15, 0.15)
+    canvas.pen((0.34, -0.02),
+               [((0.3, 0.16), (0.24, 0.34), (0.28, 0.56)),
+                ((0.36, 0.9), (0.9, 1.06), (1.36, 0.98)),
+                ((1.96, 0.88), (2.16, 0.32), (2.12, -0.26)),
+                ((2.04, -1.3), (1.14, -2.1), (0.06, -2.5))],
+               [0.68, 0.13, 0.22, 0.46, 0.06])
+    canvas.ellipse(2.54, 0.5, 0.16, 0.16)
+    canvas.ellipse(2.54, -0.5, 0.16, 0.16)
 
 
 def c_clef(canvas):
     # A thick and a thin bar, and two curls that meet in a point at the
-    # middle line, each ending in a ball.
+    # middle line, each widening into a ball at its end (the pen as wide as
+    # the ball there, so that they join without a kink).
     canvas.rectangle(0.0, -2.0, 0.42, 2.0)
-    canvas.rectangle(0.6, -2.0, 0.72, 2.0)
+    canvas.rectangle(0.58, -2.0, 0.7, 2.0)
     for sign in (1, -1):
-        canvas.pen([((0.72, 0.0), (1.1, sign * 0.3), (1.35, sign * 0.55), (1.55, sign * 0.45)),
-                    ((2.6, sign * 0.3), (2.8, sign * 1.3), (2.45, sign * 1.75)),
-                    ((2.1, sign * 2.15), (1.35, sign * 2.05), (1.45, sign * 1.55))],
-                   [0.06, 0.16, 0.4, 0.1])
-        canvas.ellipse(1.63, sign * 1.5, 0.25, 0.25)
+        canvas.pen((0.7, 0.0),
+                   [((1.0, sign * 0.25), (1.2, sign * 0.5), (1.5, sign * 0.45)),
+                    ((2.35, sign * 0.3), (2.68, sign * 0.9), (2.6, sign * 1.35)),
+                    ((2.5, sign * 1.95), (1.75, sign * 2.18), (1.48, sign * 1.82)),
+                    ((1.42, sign * 1.72), (1.5, sign * 1.56), (1.66, sign * 1.5))],
+                   [0.06, 0.14, 0.42, 0.12, 0.52])
 
 
 def percussion_clef(canvas):
-    canvas.rectangle(0.4, -1.0, 0.8, 1.0)
-    canvas.rectangle(1.2, -1.0, 1.6, 1.0)
+    canvas.rectangle(0.0, -1.0, 0.45, 1.0)
+    canvas.rectangle(1.0, -1.0, 1.45, 1.0)
 
 
 def clef_curl(canvas):
     # A spiral about the origin that runs out into a long tail, thick and thin
     # like a pen stroke.
     points, widths = [], []
-    steps = 90
+    steps = 260
     for i in range(steps + 1):
         theta = 2.6 * math.pi * i / steps
         radius = 0.1 + 0.16 * theta
         points.append((radius * math.cos(theta + math.pi), radius * math.sin(theta + math.pi)))
         widths.append(0.1 + 0.18 * abs(math.sin(theta / 2)))
-    tail = bezier(points[-1], (0.4, 3.2), (-0.9, 3.3), (0.1, -1.9), 40)
-    points += tail[1:]
-    widths += [0.12 + 0.1 * math.sin(math.pi * i / 40) for i in range(1, 41)]
-    canvas.stroke(points, widths)
+    tail, tail_widths = stroke_path(points[-1], [((0.4, 3.2), (-0.9, 3.3), (0.1, -1.9))], [widths[-1], 0.12])
+    canvas.sweep(points + tail[1:], widths + tail_widths[1:])
 
 
 # Time signatures: the digits are two spaces high, centred on the middle line.
@@ -295,93 +417,106 @@ def ball(canvas, x, y, r=0.21):
 
 
 def digit_0(canvas):
-    canvas.ellipse(0.72, 0.0, 0.72, 1.0)
-    canvas.ellipse(0.72, 0.0, 0.3, 0.74, black=False)
+    canvas.ellipse(0.74, 0.0, 0.72, 1.0)
+    canvas.ellipse(0.74, 0.0, 0.3, 0.72, black=False)
 
 
 def digit_1(canvas):
-    canvas.rectangle(0.5, -1.0, 0.9, 1.0)
-    canvas.polygon([(0.5, 1.0), (0.9, 1.0), (0.9, 0.75), (0.12, 0.25), (0.08, 0.38)])
+    canvas.rectangle(0.5, -1.0, 0.92, 1.0)
+    canvas.polygon([(0.5, 1.0), (0.92, 1.0), (0.92, 0.74), (0.04, 0.18), (0.0, 0.3)])
 
 
 def digit_2(canvas):
-    canvas.pen([((0.32, 0.5), (0.25, 0.95), (0.75, 1.02), (0.95, 0.9)),
-                ((1.4, 0.65), (1.35, 0.1), (0.95, -0.2)),
-                ((0.6, -0.45), (0.25, -0.7), (0.18, -0.85))], [0.12, 0.16, 0.38, 0.2])
-    ball(canvas, 0.38, 0.5, 0.24)
-    canvas.polygon([(0.1, -1.0), (1.4, -1.0), (1.4, -0.66), (0.5, -0.72), (0.1, -0.7)])
+    canvas.pen((0.3, 0.5), [((0.22, 0.95), (0.72, 1.03), (0.94, 0.92)),
+                            ((1.42, 0.66), (1.36, 0.1), (0.96, -0.2)),
+                            ((0.6, -0.46), (0.24, -0.7), (0.16, -0.86))], [0.12, 0.16, 0.4, 0.2])
+    ball(canvas, 0.37, 0.5, 0.25)
+    canvas.polygon([(0.08, -1.0), (1.42, -1.0), (1.42, -0.64), (0.5, -0.72), (0.08, -0.7)])
 
 
 def digit_3(canvas):
-    canvas.pen([((0.3, 0.6), (0.35, 0.95), (0.7, 1.0), (0.9, 0.98)),
-                ((1.35, 0.92), (1.35, 0.18), (0.62, 0.06))], [0.1, 0.14, 0.1])
-    canvas.pen([((0.62, 0.06), (1.45, 0.0), (1.5, -0.7), (1.0, -0.93)),
-                ((0.55, -1.1), (0.2, -0.85), (0.25, -0.6))], [0.1, 0.42, 0.12])
+    canvas.pen((0.3, 0.6), [((0.34, 0.96), (0.7, 1.01), (0.9, 0.99)),
+                            ((1.36, 0.93), (1.36, 0.18), (0.62, 0.06))], [0.1, 0.14, 0.1])
+    canvas.pen((0.62, 0.06), [((1.46, 0.0), (1.52, -0.72), (1.0, -0.94)),
+                              ((0.56, -1.1), (0.2, -0.86), (0.25, -0.6))], [0.1, 0.42, 0.12])
     ball(canvas, 0.37, 0.6, 0.22)
-    ball(canvas, 0.37, -0.6, 0.23)
-    canvas.pen([((0.8, 0.9), (1.2, 0.8), (1.2, 0.3), (0.9, 0.14))], [0.3, 0.12])
+    ball(canvas, 0.37, -0.62, 0.24)
+    canvas.pen((0.8, 0.9), [((1.2, 0.8), (1.2, 0.3), (0.9, 0.14))], [0.3, 0.12])
 
 
 def digit_4(canvas):
-    canvas.rectangle(0.88, -1.0, 1.26, 1.0)
-    canvas.polygon([(0.88, 1.0), (1.05, 1.0), (0.3, -0.38), (0.1, -0.38)])
-    canvas.rectangle(0.1, -0.5, 1.5, -0.3)
+    canvas.rectangle(0.9, -1.0, 1.28, 1.0)
+    canvas.polygon([(0.9, 1.0), (1.08, 1.0), (0.3, -0.38), (0.08, -0.38)])
+    canvas.rectangle(0.08, -0.5, 1.5, -0.3)
 
 
 def digit_5(canvas):
-    canvas.polygon([(0.3, 0.72), (1.3, 0.72), (1.35, 1.0), (0.3, 1.0)])
-    canvas.rectangle(0.3, 0.05, 0.46, 1.0)
-    canvas.pen([((0.38, 0.12), (0.8, 0.4), (1.5, 0.2), (1.42, -0.4)),
-                ((1.35, -0.95), (0.5, -1.15), (0.25, -0.65))], [0.12, 0.42, 0.12])
-    ball(canvas, 0.36, -0.58, 0.23)
+    canvas.polygon([(0.3, 0.72), (1.3, 0.72), (1.36, 1.0), (0.3, 1.0)])
+    canvas.rectangle(0.3, 0.04, 0.46, 1.0)
+    canvas.pen((0.38, 0.12), [((0.8, 0.42), (1.5, 0.22), (1.44, -0.4)),
+                              ((1.38, -0.96), (0.5, -1.16), (0.25, -0.66))], [0.12, 0.42, 0.12])
+    ball(canvas, 0.36, -0.58, 0.24)
 
 
 def digit_6(canvas):
-    canvas.ellipse(0.75, -0.4, 0.68, 0.6)
-    canvas.ellipse(0.8, -0.4, 0.25, 0.38, black=False)
-    canvas.pen([((0.2, -0.4), (0.05, 0.35), (0.5, 1.0), (0.95, 0.98)),
-                ((1.25, 0.95), (1.3, 0.85), (1.25, 0.75))], [0.36, 0.14, 0.1])
-    ball(canvas, 1.12, 0.66, 0.22)
+    canvas.ellipse(0.76, -0.4, 0.7, 0.6)
+    canvas.ellipse(0.82, -0.4, 0.25, 0.38, black=False)
+    canvas.pen((0.22, -0.4), [((0.06, 0.35), (0.5, 1.0), (0.95, 0.98)),
+                              ((1.25, 0.96), (1.3, 0.86), (1.25, 0.76))], [0.36, 0.14, 0.1])
+    ball(canvas, 1.12, 0.66, 0.23)
 
 
 def digit_7(canvas):
-    canvas.polygon([(0.1, 0.68), (1.45, 0.68), (1.45, 1.0), (0.1, 1.0)])
-    canvas.pen([((1.3, 0.8), (0.75, 0.2), (0.55, -0.4), (0.62, -0.9))], [0.16, 0.4])
+    canvas.polygon([(0.08, 0.68), (1.44, 0.68), (1.44, 1.0), (0.08, 1.0)])
+    canvas.pen((1.3, 0.8), [((0.75, 0.2), (0.55, -0.4), (0.62, -0.8))], [0.16, 0.4])
 
 
 def digit_8(canvas):
-    canvas.ellipse(0.75, 0.5, 0.56, 0.5)
-    canvas.ellipse(0.75, -0.48, 0.68, 0.53)
-    canvas.ellipse(0.78, 0.52, 0.22, 0.24, -25, black=False)
-    canvas.ellipse(0.72, -0.48, 0.28, 0.26, -25, black=False)
+    canvas.ellipse(0.76, 0.5, 0.56, 0.5)
+    canvas.ellipse(0.76, -0.48, 0.7, 0.52)
+    canvas.ellipse(0.79, 0.52, 0.22, 0.24, -25, black=False)
+    canvas.ellipse(0.73, -0.48, 0.28, 0.26, -25, black=False)
 
 
 def time_common(canvas, cut=False):
-    canvas.pen([((1.2, 0.62), (0.95, 1.05), (0.25, 1.05), (0.1, 0.2)),
-                ((-0.05, -0.9), (1.0, -1.25), (1.38, -0.5))], [0.1, 0.42, 0.1])
-    ball(canvas, 1.05, 0.56, 0.24)
+    # A round C, thickest on the left, its upper end in a ball.
+    first, last = 40, 320
+    points = arc(0.82, 0.0, 0.66, 0.9, first, last)
+    angles = [math.radians(first + (last - first) * i / (len(points) - 1)) for i in range(len(points))]
+    canvas.sweep(points, [0.1 + 0.3 * ((1 - math.cos(a)) / 2) ** 2 for a in angles])
+    ball(canvas, 1.2, 0.56, 0.22)
     if cut:
-        canvas.rectangle(0.68, -1.35, 0.82, 1.35)
+        canvas.rectangle(0.74, -1.35, 0.86, 1.35)
 
 
 # Accidentals.
 
 def accidental_sharp(canvas):
-    for x, low, high in ((0.3, -1.3, 1.1), (0.76, -1.1, 1.3)):
-        canvas.polygon([(x - 0.05, low), (x + 0.05, low), (x + 0.05, high), (x - 0.05, high)])
+    for x, low, high in ((0.3, -1.3, 1.1), (0.72, -1.1, 1.3)):
+        canvas.rectangle(x - 0.05, low, x + 0.05, high)
     for y in (-0.4, 0.4):
-        canvas.polygon([(0.0, y - 0.27), (1.06, y + 0.05), (1.06, y + 0.27), (0.0, y - 0.05)])
+        canvas.polygon([(0.0, y - 0.27), (1.0, y + 0.04), (1.0, y + 0.27), (0.0, y - 0.04)])
 
 
-def accidental_flat(canvas, x=0.0):
-    canvas.polygon([(x, -0.5), (x + 0.12, -0.5), (x + 0.12, 1.75), (x, 1.75)])
-    bowl = bezier((x + 0.06, 0.2), (x + 0.5, 0.62), (x + 1.05, 0.3), (x + 0.06, -0.46), 24)
-    canvas.stroke(bowl, [0.1 + 0.16 * math.sin(math.pi * i / 24) for i in range(25)])
+def flat_bowl(canvas, x, reach):
+    """A flat's bowl from its stem at X out to REACH, thin at the top join,
+    thick round the right and narrowing into the stem's foot."""
+    canvas.pen((x + 0.06, 0.3),
+               [((x + 0.3, 0.66), (x + reach * 0.92, 0.7), (x + reach - 0.12, 0.2)),
+                ((x + reach * 0.82, -0.14), (x + 0.36, -0.38), (x + 0.06, -0.5))],
+               [0.06, 0.24, 0.08])
+
+
+def accidental_flat(canvas, x=0.0, reach=0.9):
+    canvas.rectangle(x, -0.56, x + 0.12, 1.75)
+    flat_bowl(canvas, x, reach)
 
 
 def accidental_double_flat(canvas):
-    accidental_flat(canvas)
-    accidental_flat(canvas, 0.62)
+    # Narrower bowls than the flat's, the first tucked under the second stem,
+    # so that the pair is hardly wider than a flat and a half.
+    accidental_flat(canvas, 0.0, 0.52)
+    accidental_flat(canvas, 0.46, 0.72)
 
 
 def accidental_natural(canvas):
@@ -394,7 +529,7 @@ def accidental_natural(canvas):
 def accidental_double_sharp(canvas):
     # A bold x: thin arms from the middle into a square blob at each corner.
     for sign in (1, -1):
-        canvas.stroke([(0.5 - 0.4, -sign * 0.4), (0.5 + 0.4, sign * 0.4)], [0.14, 0.14])
+        canvas.sweep([(0.1, -sign * 0.4), (0.9, sign * 0.4)], [0.14, 0.14])
     for x in (0.0, 0.64):
         for y in (-0.5, 0.14):
             canvas.rectangle(x, y, x + 0.36, y + 0.36)
@@ -403,7 +538,7 @@ def accidental_double_sharp(canvas):
 # Articulations, fermata and ornaments, drawn above; those below are turned over.
 
 def accent(canvas):
-    canvas.stroke([(0.07, 0.61), (1.28, 0.33), (0.07, 0.05)], [0.13, 0.13, 0.13])
+    canvas.polygon([(0.0, 0.68), (1.34, 0.37), (0.0, 0.04), (0.0, 0.18), (0.92, 0.36), (0.0, 0.54)])
 
 
 def staccato(canvas):
@@ -416,57 +551,92 @@ def marcato(canvas):
 
 
 def fermata(canvas):
-    points = [(1.17 - 1.1 * math.cos(math.pi * i / 48), 0.06 + 1.08 * math.sin(math.pi * i / 48))
-              for i in range(49)]
-    canvas.stroke(points, [0.08 + 0.22 * math.sin(math.pi * i / 48) ** 2 for i in range(49)])
-    canvas.ellipse(1.17, 0.2, 0.19, 0.19)
+    points = arc(1.2, 0.06, 1.12, 1.1, 180, 0)
+    canvas.sweep(points, [0.08 + 0.22 * math.sin(math.pi * i / (len(points) - 1)) ** 2
+                          for i in range(len(points))])
+    canvas.ellipse(1.2, 0.21, 0.19, 0.19)
 
 
 def turn(canvas):
-    canvas.pen([((0.2, 0.28), (0.0, 0.55), (0.3, 0.78), (0.55, 0.62)),
-                ((0.72, 0.5), (0.85, 0.2), (1.05, 0.1)),
-                ((1.3, 0.0), (1.5, 0.25), (1.28, 0.45))], [0.08, 0.1, 0.24, 0.08])
-    ball(canvas, 0.3, 0.22, 0.16)
-    ball(canvas, 1.2, 0.52, 0.16)
+    # A sideways S: each end curls into a ball, the left one below, the
+    # right one above; thick down the middle.
+    # Turned by half a turn about its middle, it is itself.
+    canvas.pen((0.52, 0.32),
+               [((0.24, 0.24), (0.08, 0.5), (0.2, 0.72)),
+                ((0.32, 0.96), (0.66, 1.0), (0.86, 0.8)),
+                ((0.94, 0.72), (0.98, 0.6), (1.0, 0.5)),
+                ((1.02, 0.4), (1.06, 0.28), (1.14, 0.2)),
+                ((1.34, 0.0), (1.68, 0.04), (1.8, 0.28)),
+                ((1.92, 0.5), (1.76, 0.76), (1.48, 0.68))],
+               [0.12, 0.17, 0.2, 0.36, 0.2, 0.17, 0.12])
+    ball(canvas, 0.5, 0.32, 0.17)
+    ball(canvas, 1.5, 0.68, 0.17)
+
+
+def zigzag(canvas, points, thicknesses):
+    """A zigzag through POINTS of strokes of the vertical THICKNESSES, their
+    edges meeting in mitred corners and their ends cut upright."""
+    n = len(points) - 1
+
+    def edge(k, sign):
+        (xa, ya), (xb, yb) = points[k], points[k + 1]
+        h = sign * thicknesses[k] / 2
+        return (xa, ya + h), (xb, yb + h)
+
+    def meet(first, second):
+        (x1, y1), (x2, y2) = first
+        (x3, y3), (x4, y4) = second
+        s1, s2 = (y2 - y1) / (x2 - x1), (y4 - y3) / (x4 - x3)
+        x = (y3 - y1 + s1 * x1 - s2 * x3) / (s1 - s2)
+        return (x, y1 + s1 * (x - x1))
+
+    sides = []
+    for sign in (1, -1):
+        lines = [edge(k, sign) for k in range(n)]
+        sides.append([lines[0][0]] + [meet(lines[k], lines[k + 1]) for k in range(n - 1)] + [lines[-1][1]])
+    canvas.polygon(sides[0] + sides[1][::-1])
 
 
 def short_trill(canvas, mordent=False):
-    # Two teeth of a zigzag, thin up and thick down, with a short lead-in.
-    points = [(0.0, 0.25), (0.4, 0.7), (0.78, 0.3), (1.16, 0.75), (1.54, 0.35), (1.92, 0.8),
-              (2.3, 0.4)]
-    for k, (p, q) in enumerate(zip(points, points[1:])):
-        thick = 0.3 if k % 2 else 0.11
-        canvas.stroke([p, q], [thick, thick])
+    # Two teeth, thin up and thick down, between a short lead-in and lead-out.
+    zigzag(canvas, [(0.0, 0.16), (0.44, 0.74), (0.86, 0.12), (1.3, 0.74), (1.72, 0.12), (1.96, 0.4)],
+           [0.13, 0.34, 0.13, 0.34, 0.13])
     if mordent:
-        canvas.rectangle(1.1, -0.25, 1.22, 1.3)
+        canvas.rectangle(0.92, -0.32, 1.04, 1.18)
 
 
 def segno(canvas):
-    canvas.pen([((1.45, 2.0), (1.4, 2.45), (0.45, 2.5), (0.48, 1.95)),
-                ((0.5, 1.5), (1.55, 1.25), (1.55, 0.72)),
-                ((1.55, 0.15), (0.6, 0.1), (0.55, 0.6))], [0.08, 0.36, 0.36, 0.08])
-    ball(canvas, 1.44, 1.95, 0.2)
-    ball(canvas, 0.56, 0.62, 0.2)
-    canvas.stroke([(0.15, 0.15), (1.85, 2.45)], [0.14, 0.14])
-    ball(canvas, 0.42, 1.55, 0.18)
-    ball(canvas, 1.58, 1.05, 0.18)
+    # A slanted S crossed by a slash from the bottom left to the top right,
+    # a dot each side of the slash.
+    canvas.pen((1.4, 2.3),
+               [((1.42, 2.7), (0.7, 2.82), (0.6, 2.34)),
+                ((0.5, 1.9), (1.5, 1.72), (1.46, 1.02)),
+                ((1.42, 0.34), (0.66, 0.22), (0.6, 0.62))],
+               [0.12, 0.2, 0.36, 0.12])
+    ball(canvas, 1.32, 2.28, 0.17)
+    ball(canvas, 0.68, 0.64, 0.17)
+    canvas.sweep([(0.1, 0.16), (1.9, 2.78)], [0.13, 0.13])
+    ball(canvas, 0.26, 1.46, 0.17)
+    ball(canvas, 1.74, 1.5, 0.17)
 
 
 def coda(canvas):
-    canvas.ellipse(1.7, 1.6, 1.05, 1.25)
-    canvas.ellipse(1.7, 1.6, 0.75, 1.12, black=False)
-    canvas.rectangle(0.0, 1.54, 3.4, 1.66)
-    canvas.rectangle(1.64, 0.0, 1.76, 3.2)
+    canvas.ellipse(1.7, 1.7, 1.05, 1.25)
+    canvas.ellipse(1.7, 1.7, 0.75, 1.12, black=False)
+    canvas.rectangle(0.0, 1.64, 3.4, 1.76)
+    canvas.rectangle(1.64, 0.0, 1.76, 3.4)
 
 
 def brace(canvas):
     # One staff height from its lower tip to its upper one, thickest half way
-    # to the point in the middle; a notation program stretches it over the
-    # staves it joins.
-    canvas.pen([((0.3, 4.0), (0.12, 3.76), (0.11, 3.32), (0.12, 3.0)),
-                ((0.13, 2.55), (0.11, 2.14), (0.0, 2.0)),
-                ((0.11, 1.86), (0.13, 1.45), (0.12, 1.0)),
-                ((0.11, 0.68), (0.12, 0.24), (0.3, 0.0))], [0.03, 0.12, 0.04, 0.12, 0.03])
+    # to the point in the middle, its tips curled to the right; a notation
+    # program stretches it over the staves it joins.
+    canvas.pen((0.3, 4.0),
+               [((0.04, 3.86), (0.05, 3.4), (0.11, 3.0)),
+                ((0.18, 2.5), (0.15, 2.1), (0.0, 2.0)),
+                ((0.15, 1.9), (0.18, 1.5), (0.11, 1.0)),
+                ((0.05, 0.6), (0.04, 0.14), (0.3, 0.0))],
+               [0.03, 0.2, 0.05, 0.2, 0.03])
 
 
 # Rests.
@@ -485,10 +655,11 @@ def rest_whole(canvas):
 
 
 def rest_quarter(canvas):
-    points = [(0.3, 1.45), (0.78, 0.82), (0.32, 0.3), (0.82, -0.42)]
-    canvas.stroke(points, [0.12, 0.36, 0.36, 0.14])
-    hook = bezier((0.82, -0.42), (0.2, -0.7), (0.1, -0.95), (0.58, -1.4), 16)
-    canvas.stroke(hook, [0.14 + 0.12 * math.sin(math.pi * i / 16) for i in range(17)])
+    # A thin stroke down to the right, the thick one back down to the left,
+    # a thin one down to the right again and the hook at the foot.
+    canvas.sweep([(0.34, 1.42), (0.86, 0.82), (0.24, 0.22), (0.86, -0.44)], [0.12, 0.4, 0.4, 0.14])
+    canvas.pen((0.86, -0.44), [((0.36, -0.62), (0.16, -0.94), (0.4, -1.2)),
+                               ((0.5, -1.32), (0.62, -1.4), (0.72, -1.46))], [0.14, 0.32, 0.1])
 
 
 def rest_flagged(canvas, hooks):
@@ -498,13 +669,12 @@ def rest_flagged(canvas, hooks):
     slope = 0.26
     right = 0.7 + slope * (hooks - 1)
     stem_bottom = top - hooks - 0.25 if hooks > 1 else -1.0
-    canvas.stroke([(right + 0.2, top + 0.04), (right + 0.2 - slope * (top - stem_bottom), stem_bottom)],
-                  [0.13, 0.11])
+    canvas.sweep([(right + 0.2, top + 0.04), (right + 0.2 - slope * (top - stem_bottom), stem_bottom)],
+                 [0.13, 0.11])
     for k in range(hooks):
         y = top - k
         x = right + 0.2 - slope * k
-        canvas.pen([((x, y), (x - 0.15, y - 0.2), (x - 0.45, y - 0.3), (x - 0.68, y - 0.2))],
-                   [0.12, 0.09])
+        canvas.pen((x, y), [((x - 0.15, y - 0.2), (x - 0.45, y - 0.3), (x - 0.68, y - 0.2))], [0.12, 0.09])
         ball(canvas, x - 0.66, y - 0.08, 0.2)
 
 
@@ -524,16 +694,16 @@ def repeat_bars(canvas, bars):
 
 def pedal_ped(canvas):
     # "Ped." in a bold hand: the P's slanted stem and bowl, an e, a d, a dot.
-    canvas.stroke([(0.35, 0.12), (0.62, 2.0)], [0.3, 0.24])
+    canvas.sweep([(0.35, 0.12), (0.62, 2.0)], [0.3, 0.24])
     canvas.rectangle(0.05, 0.0, 0.72, 0.14)
-    canvas.pen([((0.62, 1.98), (1.25, 2.15), (1.6, 1.75), (1.25, 1.35)),
-                ((1.0, 1.1), (0.7, 1.1), (0.52, 1.2))], [0.12, 0.3, 0.12])
-    canvas.pen([((1.45, 0.42), (1.8, 0.5), (2.05, 0.65), (1.88, 0.86)),
-                ((1.7, 1.0), (1.35, 0.8), (1.38, 0.4)),
-                ((1.42, 0.0), (1.8, -0.05), (2.0, 0.22))], [0.1, 0.14, 0.24, 0.1])
+    canvas.pen((0.62, 1.98), [((1.25, 2.15), (1.6, 1.75), (1.25, 1.35)),
+                              ((1.0, 1.1), (0.7, 1.1), (0.52, 1.2))], [0.12, 0.3, 0.12])
+    canvas.pen((1.45, 0.42), [((1.8, 0.5), (2.05, 0.65), (1.88, 0.86)),
+                              ((1.7, 1.0), (1.35, 0.8), (1.38, 0.4)),
+                              ((1.42, 0.0), (1.8, -0.05), (2.0, 0.22))], [0.1, 0.14, 0.24, 0.1])
     canvas.ellipse(2.5, 0.42, 0.36, 0.44)
     canvas.ellipse(2.48, 0.42, 0.16, 0.26, black=False)
-    canvas.pen([((2.78, 0.1), (2.85, 0.9), (2.95, 1.6), (2.7, 1.85))], [0.2, 0.12])
+    canvas.pen((2.78, 0.1), [((2.85, 0.9), (2.95, 1.6), (2.7, 1.85))], [0.2, 0.12])
     ball(canvas, 3.2, 0.12, 0.13)
 
 
@@ -543,8 +713,8 @@ def pedal_up(canvas):
     canvas.ellipse(1.0, 1.0, 0.22, 0.22, black=False)
     for k in range(8):
         a = math.pi * k / 4 + math.pi / 8
-        canvas.stroke([(1.0 + 0.4 * math.cos(a), 1.0 + 0.4 * math.sin(a)),
-                       (1.0 + 0.78 * math.cos(a), 1.0 + 0.78 * math.sin(a))], [0.14, 0.1])
+        canvas.sweep([(1.0 + 0.4 * math.cos(a), 1.0 + 0.4 * math.sin(a)),
+                      (1.0 + 0.78 * math.cos(a), 1.0 + 0.78 * math.sin(a))], [0.14, 0.1])
         ball(canvas, 1.0 + 0.82 * math.cos(a), 1.0 + 0.82 * math.sin(a), 0.14)
 
 
@@ -556,11 +726,10 @@ def flag(canvas, flags):
         y = -0.8 * k
         length = 3.2 - 0.8 * (flags - 1) if k == flags - 1 else 2.0
         inner = 1.0 if k == flags - 1 else 0.8
-        canvas.polygon(outline(((0.0, y), (0.3, y - 0.4), (1.08, y - 0.85), (1.02, y - length * 0.6)),
-                               ((0.99, y - length * 0.8), (0.88, y - length * 0.92),
-                                (0.7, y - length)),
-                               ((0.84, y - length * 0.75), (0.8, y - inner - 0.5),
-                                (STEM, y - inner)))
+        canvas.polygon(outline((0.0, y),
+                               ((0.3, y - 0.4), (1.08, y - 0.85), (1.02, y - length * 0.6)),
+                               ((0.99, y - length * 0.8), (0.88, y - length * 0.92), (0.7, y - length)),
+                               ((0.84, y - length * 0.75), (0.8, y - inner - 0.5), (STEM, y - inner)))
                        + [(0.0, y - inner)])
     canvas.rectangle(0.0, -0.8 * (flags - 1) - 1.0, STEM, 0.0)
 
@@ -580,93 +749,75 @@ def half_turn(x, y):
     return (-1, 0, 0, -1, 2 * x, 2 * y)
 
 
-def shrunk(box, factor):
-    return tuple(v * factor for v in box)
-
-
-def flipped(box):
-    x0, x1, y0, y1 = box
-    return (x0, x1, -y1, -y0)
-
-
-CLEF_G_BOX = (0.0, 2.8, -3.0, 4.8)
-CLEF_F_BOX = (0.0, 2.8, -2.8, 1.4)
-CLEF_C_BOX = (0.0, 2.9, -2.2, 2.2)
-DIGIT_BOX = (0.0, 1.6, -1.12, 1.12)
-FLAG8_BOX = (0.0, 1.2, -3.4, 0.1)
-FLAG16_BOX = (0.0, 1.2, -3.4, 0.1)
-ACCENT_BOX = (0.0, 1.4, -0.04, 0.72)
-STACCATO_BOX = (0.0, 0.4, -0.06, 0.4)
-MARCATO_BOX = (0.0, 1.0, -0.06, 1.06)
-FERMATA_BOX = (0.0, 2.4, -0.06, 1.36)
-
-# name: (drawing, box x0 x1 y0 y1 in staff spaces around the origin[, view])
+# name: (drawing, box x0 x1 y0 y1 in staff spaces around the origin[, view]);
+# each box leaves a margin of white round the ink, so that no part of a
+# glyph is cut off by its bitmap's edge.
 GLYPHS = {
-    "gClef": (g_clef, CLEF_G_BOX),
-    "cClef": (c_clef, CLEF_C_BOX),
-    "fClef": (f_clef, CLEF_F_BOX),
-    "unpitchedPercussionClef1": (percussion_clef, (0.0, 2.0, -1.1, 1.1)),
-    "gClefChange": (g_clef, shrunk(CLEF_G_BOX, 0.8), CLEF_CHANGE),
-    "cClefChange": (c_clef, shrunk(CLEF_C_BOX, 0.8), CLEF_CHANGE),
-    "fClefChange": (f_clef, shrunk(CLEF_F_BOX, 0.8), CLEF_CHANGE),
-    "timeSig0": (digit_0, DIGIT_BOX),
-    "timeSig1": (digit_1, DIGIT_BOX),
-    "timeSig2": (digit_2, DIGIT_BOX),
-    "timeSig3": (digit_3, DIGIT_BOX),
-    "timeSig4": (digit_4, DIGIT_BOX),
-    "timeSig5": (digit_5, DIGIT_BOX),
-    "timeSig6": (digit_6, DIGIT_BOX),
-    "timeSig7": (digit_7, DIGIT_BOX),
-    "timeSig8": (digit_8, DIGIT_BOX),
-    "timeSig9": (digit_6, DIGIT_BOX, half_turn(0.78, 0.0)),
-    "timeSigCommon": (time_common, (-0.1, 1.6, -1.2, 1.2)),
-    "timeSigCutCommon": (lambda canvas: time_common(canvas, cut=True), (-0.1, 1.6, -1.45, 1.45)),
-    "noteheadDoubleWhole": (notehead_double_whole, (0.0, 2.52, -0.7, 0.7)),
-    "noteheadDoubleWholeSquare": (notehead_double_whole_square, (0.0, 2.04, -0.8, 0.8)),
-    "noteheadWhole": (notehead_whole, (0.0, 1.72, -0.52, 0.52)),
-    "noteheadHalf": (notehead_half, (0.0, 1.32, -0.52, 0.52)),
-    "noteheadBlack": (notehead_black, (0.0, 1.32, -0.52, 0.52)),
-    "mensuralWhiteLonga": (mensural_white_longa, (0.0, 1.64, -2.6, 0.6)),
-    "augmentationDot": (augmentation_dot, (0.0, 0.4, -0.26, 0.26)),
-    "flag8thUp": (lambda canvas: flag(canvas, 1), FLAG8_BOX),
-    "flag8thDown": (lambda canvas: flag(canvas, 1), flipped(FLAG8_BOX), FLIP),
-    "flag16thUp": (lambda canvas: flag(canvas, 2), FLAG16_BOX),
-    "flag16thDown": (lambda canvas: flag(canvas, 2), flipped(FLAG16_BOX), FLIP),
-    "accidentalFlat": (accidental_flat, (0.0, 0.92, -0.68, 1.8)),
-    "accidentalNatural": (accidental_natural, (0.0, 0.72, -1.45, 1.45)),
-    "accidentalSharp": (accidental_sharp, (0.0, 1.08, -1.4, 1.4)),
-    "accidentalDoubleSharp": (accidental_double_sharp, (0.0, 1.04, -0.6, 0.6)),
-    "accidentalDoubleFlat": (accidental_double_flat, (0.0, 1.54, -0.68, 1.8)),
-    "articAccentAbove": (accent, ACCENT_BOX),
-    "articAccentBelow": (accent, flipped(ACCENT_BOX), FLIP),
-    "articStaccatoAbove": (staccato, STACCATO_BOX),
-    "articStaccatoBelow": (staccato, flipped(STACCATO_BOX), FLIP),
-    "articMarcatoAbove": (marcato, MARCATO_BOX),
-    "articMarcatoBelow": (marcato, flipped(MARCATO_BOX), FLIP),
-    "fermataAbove": (fermata, FERMATA_BOX),
-    "fermataBelow": (fermata, flipped(FERMATA_BOX), FLIP),
-    "restLonga": (lambda canvas: rest_block(canvas, 0.0, 0.5, -1.0, 1.0), (0.0, 0.56, -1.1, 1.1)),
-    "restDoubleWhole": (lambda canvas: rest_block(canvas, 0.0, 0.5, 0.0, 1.0), (0.0, 0.56, -0.1, 1.1)),
-    "restWhole": (rest_whole, (0.0, 1.24, -0.6, 0.12)),
-    "restHalf": (rest_half, (0.0, 1.16, -0.12, 0.6)),
-    "restQuarter": (rest_quarter, (0.0, 1.08, -1.6, 1.6)),
-    "rest8th": (lambda canvas: rest_flagged(canvas, 1), (0.0, 1.1, -1.1, 0.8)),
-    "rest16th": (lambda canvas: rest_flagged(canvas, 2), (0.0, 1.36, -1.75, 0.8)),
-    "rest32nd": (lambda canvas: rest_flagged(canvas, 3), (0.0, 1.62, -1.75, 1.8)),
-    "rest64th": (lambda canvas: rest_flagged(canvas, 4), (0.0, 1.88, -2.75, 1.8)),
-    "rest128th": (lambda canvas: rest_flagged(canvas, 5), (0.0, 2.14, -3.75, 1.8)),
-    "restHBar": (rest_h_bar, (0.0, 3.4, -1.1, 1.1)),
-    "repeat1Bar": (lambda canvas: repeat_bars(canvas, 1), (0.0, 1.7, -1.1, 1.1)),
-    "repeat2Bars": (lambda canvas: repeat_bars(canvas, 2), (0.0, 2.5, -1.1, 1.1)),
-    "ornamentTurn": (turn, (0.0, 1.6, -0.04, 0.96)),
-    "ornamentShortTrill": (short_trill, (-0.1, 2.45, -0.04, 1.0)),
-    "ornamentMordent": (lambda canvas: short_trill(canvas, mordent=True), (-0.1, 2.45, -0.35, 1.4)),
-    "keyboardPedalPed": (pedal_ped, (0.0, 3.4, -0.1, 2.2)),
-    "keyboardPedalUp": (pedal_up, (0.0, 2.0, -0.02, 2.02)),
-    "brace": (brace, (-0.04, 0.36, -0.04, 4.04)),
-    "segno": (segno, (0.0, 2.0, -0.06, 2.6)),
-    "coda": (coda, (0.0, 3.4, -0.06, 3.26)),
-    "clefCurl": (clef_curl, (-1.6, 1.6, -2.2, 3.0)),
+    "gClef": (g_clef, (-0.08, 2.78, -2.68, 4.4)),
+    "cClef": (c_clef, (-0.06, 2.88, -2.16, 2.16)),
+    "fClef": (f_clef, (-0.06, 2.76, -2.6, 1.16)),
+    "unpitchedPercussionClef1": (percussion_clef, (-0.06, 1.52, -1.06, 1.06)),
+    "gClefChange": (g_clef, (-0.08, 2.24, -2.16, 3.54), CLEF_CHANGE),
+    "cClefChange": (c_clef, (-0.06, 2.32, -1.74, 1.74), CLEF_CHANGE),
+    "fClefChange": (f_clef, (-0.06, 2.22, -2.08, 0.94), CLEF_CHANGE),
+    "timeSig0": (digit_0, (-0.04, 1.52, -1.06, 1.06)),
+    "timeSig1": (digit_1, (-0.06, 0.98, -1.06, 1.06)),
+    "timeSig2": (digit_2, (0.0, 1.5, -1.06, 1.1)),
+    "timeSig3": (digit_3, (0.06, 1.56, -1.26, 1.12)),
+    "timeSig4": (digit_4, (0.02, 1.56, -1.06, 1.06)),
+    "timeSig5": (digit_5, (0.06, 1.72, -1.14, 1.06)),
+    "timeSig6": (digit_6, (-0.04, 1.52, -1.06, 1.12)),
+    "timeSig7": (digit_7, (0.02, 1.5, -1.06, 1.06)),
+    "timeSig8": (digit_8, (0.0, 1.52, -1.06, 1.06)),
+    "timeSig9": (digit_6, (0.04, 1.6, -1.12, 1.06), half_turn(0.78, 0.0)),
+    "timeSigCommon": (time_common, (-0.1, 1.48, -1.06, 1.06)),
+    "timeSigCutCommon": (lambda canvas: time_common(canvas, cut=True), (-0.1, 1.48, -1.42, 1.42)),
+    "noteheadDoubleWhole": (notehead_double_whole, (-0.06, 2.74, -0.7, 0.7)),
+    "noteheadDoubleWholeSquare": (notehead_double_whole_square, (-0.06, 2.06, -0.82, 0.82)),
+    "noteheadWhole": (notehead_whole, (-0.06, 1.78, -0.6, 0.6)),
+    "noteheadHalf": (notehead_half, (-0.06, 1.34, -0.56, 0.56)),
+    "noteheadBlack": (notehead_black, (-0.06, 1.34, -0.56, 0.56)),
+    "mensuralWhiteLonga": (mensural_white_longa, (-0.06, 1.66, -2.56, 0.56)),
+    "augmentationDot": (augmentation_dot, (-0.06, 0.46, -0.26, 0.26)),
+    "flag8thUp": (lambda canvas: flag(canvas, 1), (-0.06, 1.08, -3.26, 0.06)),
+    "flag8thDown": (lambda canvas: flag(canvas, 1), (-0.06, 1.08, -0.06, 3.26), FLIP),
+    "flag16thUp": (lambda canvas: flag(canvas, 2), (-0.06, 1.08, -3.26, 0.06)),
+    "flag16thDown": (lambda canvas: flag(canvas, 2), (-0.06, 1.08, -0.06, 3.26), FLIP),
+    "accidentalFlat": (accidental_flat, (-0.06, 0.96, -0.62, 1.82)),
+    "accidentalNatural": (accidental_natural, (-0.06, 0.74, -1.42, 1.42)),
+    "accidentalSharp": (accidental_sharp, (-0.06, 1.06, -1.36, 1.36)),
+    "accidentalDoubleSharp": (accidental_double_sharp, (-0.06, 1.06, -0.56, 0.56)),
+    "accidentalDoubleFlat": (accidental_double_flat, (-0.06, 1.26, -0.62, 1.82)),
+    "articAccentAbove": (accent, (-0.06, 1.38, -0.02, 0.74)),
+    "articAccentBelow": (accent, (-0.06, 1.38, -0.74, 0.02), FLIP),
+    "articStaccatoAbove": (staccato, (-0.06, 0.4, -0.06, 0.4)),
+    "articStaccatoBelow": (staccato, (-0.06, 0.4, -0.4, 0.06), FLIP),
+    "articMarcatoAbove": (marcato, (-0.06, 1.02, -0.06, 1.06)),
+    "articMarcatoBelow": (marcato, (-0.06, 1.02, -1.06, 0.06), FLIP),
+    "fermataAbove": (fermata, (-0.02, 2.42, -0.04, 1.38)),
+    "fermataBelow": (fermata, (-0.02, 2.42, -1.38, 0.04), FLIP),
+    "restLonga": (lambda canvas: rest_block(canvas, 0.0, 0.5, -1.0, 1.0), (-0.06, 0.56, -1.06, 1.06)),
+    "restDoubleWhole": (lambda canvas: rest_block(canvas, 0.0, 0.5, 0.0, 1.0), (-0.06, 0.56, -0.06, 1.06)),
+    "restWhole": (rest_whole, (-0.06, 1.22, -0.56, 0.12)),
+    "restHalf": (rest_half, (-0.06, 1.14, -0.14, 0.56)),
+    "restQuarter": (rest_quarter, (-0.02, 1.12, -1.58, 1.54)),
+    "rest8th": (lambda canvas: rest_flagged(canvas, 1), (-0.02, 1.02, -1.12, 0.8)),
+    "rest16th": (lambda canvas: rest_flagged(canvas, 2), (-0.02, 1.28, -1.74, 0.8)),
+    "rest32nd": (lambda canvas: rest_flagged(canvas, 3), (-0.02, 1.54, -1.74, 1.8)),
+    "rest64th": (lambda canvas: rest_flagged(canvas, 4), (-0.02, 1.8, -2.74, 1.8)),
+    "rest128th": (lambda canvas: rest_flagged(canvas, 5), (-0.02, 2.06, -3.74, 1.8)),
+    "restHBar": (rest_h_bar, (-0.06, 3.4, -1.06, 1.06)),
+    "repeat1Bar": (lambda canvas: repeat_bars(canvas, 1), (-0.06, 1.62, -1.06, 1.06)),
+    "repeat2Bars": (lambda canvas: repeat_bars(canvas, 2), (-0.06, 2.42, -1.06, 1.06)),
+    "ornamentTurn": (turn, (0.02, 1.98, -0.08, 1.08)),
+    "ornamentShortTrill": (short_trill, (-0.06, 2.02, -0.06, 0.92)),
+    "ornamentMordent": (lambda canvas: short_trill(canvas, mordent=True), (-0.06, 2.02, -0.38, 1.24)),
+    "keyboardPedalPed": (pedal_ped, (-0.02, 3.4, -0.1, 2.18)),
+    "keyboardPedalUp": (pedal_up, (0.04, 1.96, 0.04, 1.96)),
+    "brace": (brace, (-0.08, 0.38, -0.08, 4.08)),
+    "segno": (segno, (-0.02, 2.02, 0.04, 2.9)),
+    "coda": (coda, (-0.06, 3.46, -0.06, 3.46)),
+    "clefCurl": (clef_curl, (-1.24, 0.82, -2.02, 2.2)),
 }
 
 

@@ -101,7 +101,8 @@ TEST_F(EPS_Reader_Test, CarriageReturnsEndLines) {
 
 TEST_F(EPS_Reader_Test, DiagnosticsCountLinesEndedByCarriageReturns) {
   EXPECT_THROW(Read("%!PS\r0 0 moveto\r\r1 1 frob\rfill\r"), parsers::Parse_Error);
-  EXPECT_EQ(Echo(), "%!PS\r\nCurrent_Input:4:5: unknown operator \"frob\"\n");
+  // The carriage return that ended the comment is shown escaped.
+  EXPECT_EQ(Echo(), "%!PS\\x0d\nCurrent_Input:4:5: unknown operator \"frob\"\n");
 }
 
 TEST_F(EPS_Reader_Test, AHeaderWithoutPathsIsABlankGlyph) {

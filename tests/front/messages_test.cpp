@@ -5,29 +5,20 @@
 #include <iostream>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "front/errors.hpp"
+#include "support/captured_messages.hpp"
 
 namespace {
 
 using messages::Text_Lines;
+using namespace std::string_literals;
 
-// Captures standard output and standard error, and starts from fresh state.
-class Messages_Test : public ::testing::Test {
+class Messages_Test : public captured_messages::Captured_Messages {
 protected:
-  void SetUp() override {
-    messages::Reset_For_Test();
-    old_out_ = std::cout.rdbuf(out_.rdbuf());
-    old_err_ = std::cerr.rdbuf(err_.rdbuf());
-  }
-  void TearDown() override {
-    std::cout.rdbuf(old_out_);
-    std::cerr.rdbuf(old_err_);
-    messages::Reset_For_Test();
-  }
-
   // Handle_Standard_Options for the made-up driver "tool".
   messages::Command_Line_Status Handle(std::vector<const char*> argv,
                                        const Text_Lines& parameters = {"<size>          The size."},
@@ -36,13 +27,6 @@ protected:
                                              "<size>", {"Makes a thing.", "Second line."},
                                              parameters, options);
   }
-
-  std::string Out() const { return out_.str(); }
-  std::string Err() const { return err_.str(); }
-
-  std::ostringstream out_, err_;
-  std::streambuf* old_out_ = nullptr;
-  std::streambuf* old_err_ = nullptr;
 };
 
 TEST_F(Messages_Test, HelpListsEverythingUnderTheBaseName) {
@@ -218,6 +202,32 @@ TEST_F(Messages_Test, ReportsAnUncaughtError) {
     EXPECT_EQ(Err(), c.report);
     EXPECT_EQ(messages::Exit_Status(), 1);
   }
+}
+
+// Text from the input or the command line never reaches the terminal as a
+// control; printable text, backslashes included, keeps its bytes.
+TEST_F(Messages_Test, EverythingOnStandardErrorIsShownEscaped) {
+  Handle({"bin/\x1b]0;tool\a", "-q", "12"});
+  messages::Show_Error("tab\tkept, \\x1b kept, \x1b[2J \r\n \x7f \x80\xff \x00!"s);
+  messages::Put_Diagnostic_Line("%%Title: caf\xc3\xa9\r");
+  messages::Put_Diagnostic_Line("\0\x1f ~"s);
+  try {
+    throw errors::Error("PBM.EXPECT_P4", "found \"\x89P\"");
+  } catch (...) {
+    messages::Report_Uncaught_Error();
+  }
+  try {
+    throw std::runtime_error("\x1b[2J");
+  } catch (...) {
+    messages::Report_Uncaught_Error();
+  }
+  EXPECT_EQ(Err(),
+            "\\x1b]0;tool\\x07: tab\tkept, \\x1b kept, \\x1b[2J \\x0d\\x0a \\x7f \\x80\\xff "
+            "\\x00!\n"
+            "%%Title: caf\\xc3\\xa9\\x0d\n"
+            "\\x00\\x1f ~\n"
+            "\nraised PBM.EXPECT_P4 : found \"\\x89P\"\n"
+            "\nraised SYSTEM.PROGRAM_ERROR : \\x1b[2J\n");
 }
 
 TEST_F(Messages_Test, ReportsAFailedStandardOutput) {

@@ -105,6 +105,7 @@ Settings With_Jobs(int jobs) {
   return s;
 }
 
+// Labels: threaded
 TEST(Ordered_Work, Results_And_Errors_Come_In_Order_For_Every_Job_Count) {
   for (const int failing : {-1, 0, 13, 59}) {
     Plan plan;
@@ -116,6 +117,7 @@ TEST(Ordered_Work, Results_And_Errors_Come_In_Order_For_Every_Job_Count) {
   }
 }
 
+// Labels: threaded
 TEST(Ordered_Work, Holds_At_Most_Its_Window_And_Starts_No_Thread_For_One_Job) {
   Engine<int, int, Bench> one(With_Jobs(1), [] { return std::make_unique<Bench>(); },
                               [](Bench&, int& i) { return i; });
@@ -138,6 +140,7 @@ TEST(Ordered_Work, Holds_At_Most_Its_Window_And_Starts_No_Thread_For_One_Job) {
 // Threads refused from the start or after some, a worker's bench that
 // cannot be made, memory short on workers at any step, or on the calling
 // thread while workers run: the results are those of one thread.
+// Labels: threaded
 TEST(Ordered_Work, Refused_Threads_And_Memory_At_Each_Step_Change_Nothing) {
   for (const int failing : {-1, 31}) {
     Plan base;
@@ -168,6 +171,7 @@ TEST(Ordered_Work, Refused_Threads_And_Memory_At_Each_Step_Change_Nothing) {
   }
 }
 
+// Labels: threaded
 TEST(Ordered_Work, The_Lack_Of_Memory_Fails_Where_No_Other_Thread_Can_Do_The_Item) {
   Plan plan;
   plan.Short_Own_Calls = {10};
@@ -187,6 +191,7 @@ TEST(Ordered_Work, The_Lack_Of_Memory_Fails_Where_No_Other_Thread_Can_Do_The_Ite
   EXPECT_EQ(Run_Items(no_own, With_Jobs(4)).Error, "out of memory");
 }
 
+// Labels: threaded
 TEST(Ordered_Work, Items_In_Flight_At_Destruction_Are_Released) {
   auto* count = new std::atomic<int>(0);
   struct Counted {

@@ -15,6 +15,7 @@ struct Item {
   std::uint64_t Value[3];
 };
 
+// Labels: threaded
 TEST(Storage, Objects_Released_By_Another_Thread_Are_Reused) {
   // One thread makes, another releases, as the tracer's reading thread and
   // its workers do. Without the hand-back the maker's pool would grow by a
@@ -47,6 +48,7 @@ TEST(Storage, Objects_Released_By_Another_Thread_Are_Reused) {
   EXPECT_LT(seen.size(), static_cast<std::size_t>(4 * Per_Round));
 }
 
+// Labels: threaded
 TEST(Storage, Threads_Making_And_Releasing_At_Once_Never_Share_An_Object) {
   constexpr int Threads = 6;
   constexpr int Steps = 40000;

@@ -3,9 +3,14 @@
 // is traced, rendered back, shown on the contact sheet and put into the font
 // at its code point, the metadata beside the font has every glyph's box and
 // the noteheads' stem anchors, FontForge finds each glyph where the table and
-// the metadata put it, and abcm2ps engraves the sample tune with the font's
-// own symbols. A table, trace options or paths the workflow cannot use stop
-// it before anything runs.
+// the metadata put it, the glyphs have the sizes of engraving practice and
+// none is cut off by its bitmap, and abcm2ps engraves the sample tune and its
+// own with the font's symbols, its stems joining the noteheads. A table,
+// trace options or paths the workflow cannot use stop it before anything
+// runs, and nothing is written outside its output folder.
+//
+// Outside CI a test whose tools are missing is skipped with the reason; CI
+// sets INK_REQUIRE_TOOLS=1, and the test fails instead.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -58,9 +64,9 @@ Size Header_Size(const std::string& file, const std::string& magic) {
 // The tools that the Makefile and its scripts call, by need.
 const std::initializer_list<const char*> Table_Tools = {"make", "python3"};
 const std::initializer_list<const char*> Workflow_Tools = {
-    "make", "python3", "fontforge", "pbmtext", "pnmpad", "pnmcat", "pamtopnm", "pnmtopng",
-    "pngtopnm", "ppmtopgm"};
-const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop"};
+    "make", "python3", "fontforge", "pbmtext", "pamtopnm", "pnmtopng", "pngtopnm", "ppmtopgm"};
+const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop",
+                                                          "pnmpad"};
 
 std::string Missing(std::initializer_list<const char*> tools) {
   std::string missing;
@@ -70,6 +76,14 @@ std::string Missing(std::initializer_list<const char*> tools) {
   return missing;
 }
 
+std::string Table_Missing() {
+  const std::string missing = Missing(Table_Tools);
+  return missing.empty() ? "" : "glyph table not checked, missing on PATH:" + missing;
+}
+
+
+// WHY is empty when the tools are there; else the test is skipped, or fails
+// where the tools are required.
 class Font_Workflow : public testing::Test {
 protected:
   void SetUp() override {
@@ -107,13 +121,18 @@ protected:
     return "";
   }
 
-  // make in examples/font with the programs of this build, output in out/.
-  run_program::Run_Result Make(std::vector<std::string> args) const {
+  // make in examples/font with the programs of this build, output in out/
+  // (a later OUT= wins), in an environment with the variables of ENV added.
+  run_program::Run_Result Make(std::vector<std::string> args,
+                               const std::vector<std::string>& env = {}) const {
     args.insert(args.begin(), {"-C", Example, "-j4", "--no-print-directory",
                                "OUT=" + (dir_ / "out").string(),
                                std::string("INKTRACE=") + INKTRACE_PATH,
                                std::string("INKRENDER=") + INKRENDER_PATH});
-    return Run_Program(run_program::Find_Program("make"), args, "");
+    if (env.empty()) return Run_Program(run_program::Find_Program("make"), args, "");
+    args.insert(args.begin(), run_program::Find_Program("make"));
+    args.insert(args.begin(), env.begin(), env.end());
+    return Run_Program(run_program::Find_Program("env"), args, "");
   }
 
   std::filesystem::path dir_;
@@ -125,8 +144,9 @@ double Number_After(const std::string& out, const std::string& text) {
   return at == std::string::npos ? -1 : std::atof(out.c_str() + at + text.size());
 }
 
+// Labels: long tools
 TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engraves_With_It) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const auto names = Glyph_Names();
   ASSERT_FALSE(names.empty());
   const auto make = Make({"engrave", "check"});
@@ -141,20 +161,23 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     EXPECT_NE(make.Out.find("\n" + name + " U+"), std::string::npos) << name;
   }
   // The layout's code points, and the first private one for the curl, which
-  // has no standard name. The sharp and the rests are drawn with straight
-  // edges: their boxes are those of the drawing, in staff spaces (the half
-  // rest overlaps its line by half a staff line, on the pixel grid).
+  // has no standard name. The square breve and the rests are drawn with
+  // straight edges: their boxes are those of the drawing, in staff spaces
+  // (the half rest overlaps its line by half a staff line, on the pixel
+  // grid). The noteheads' left edge is at 0, to a font unit.
   const struct {
     const char* Name;
     const char* Code_Point;
     const char* Box = "";
-  } expected[] = {{"noteheadBlack", "U+E0A4"},
-                  {"noteheadHalf", "U+E0A3"},
+  } expected[] = {{"noteheadBlack", "U+E0A4", "bBoxSW (0.004, -0.500)"},
+                  {"noteheadHalf", "U+E0A3", "bBoxSW (0.004, -0.500)"},
                   {"noteheadWhole", "U+E0A2"},
-                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.060) bBoxNE (1.080, 0.500)"},
+                  {"restHalf", "U+E4E4", "bBoxSW (0.000, -0.070) bBoxNE (1.080, 0.500)"},
                   {"restDoubleWhole", "U+E4E2", "bBoxSW (0.000, 0.000) bBoxNE (0.500, 1.000)"},
                   {"restQuarter", "U+E4E5"},
-                  {"accidentalSharp", "U+E262", "bBoxSW (0.000, -1.300) bBoxNE (1.060, 1.300)"},
+                  {"noteheadDoubleWholeSquare", "U+E0A1",
+                   "bBoxSW (0.000, -0.750) bBoxNE (2.000, 0.750)"},
+                  {"accidentalSharp", "U+E262"},
                   {"accidentalFlat", "U+E260"},
                   {"gClef", "U+E050"},
                   {"fClefChange", "U+E07C"},
@@ -206,10 +229,36 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     }
   }
   // Every music symbol abcm2ps drew for the sample came from the font: the
-  // sample draws 44 of them, all that abcm2ps takes from a music font.
+  // sample draws 44 of them, all that abcm2ps takes from a music font. So
+  // did those of abcm2ps's own sample tunes, where its package has them.
   EXPECT_NE(make.Out.find("sample.svg: all 44 music-font code points drawn are in the font"),
             std::string::npos)
       << make.Out;
+  if (std::filesystem::is_directory(
+          std::filesystem::path(run_program::Find_Program("abcm2ps")).parent_path() /
+          "../share/doc/abcm2ps/examples")) {
+    const std::string pages = (out / "engraved" / "abcm2ps" / "pages").string() + " (";
+    ASSERT_NE(make.Out.find(pages), std::string::npos) << make.Out;
+    const std::string line = make.Out.substr(make.Out.find(pages));
+    EXPECT_NE(line.find(" pages): all "), std::string::npos) << line.substr(0, line.find('\n'));
+  }
+  // abcm2ps's stems, up and down, join its black and half noteheads without
+  // a step, and the glyphs pass the size table and the edge and box checks.
+  for (const std::string stem :
+       {"noteheadBlack U+E0A4 stem up", "noteheadBlack U+E0A4 stem down",
+        "noteheadHalf U+E0A3 stem up", "noteheadHalf U+E0A3 stem down"}) {
+    SCOPED_TRACE(stem);
+    ASSERT_NE(make.Out.find(stem + " as abcm2ps draws it: "), std::string::npos) << make.Out;
+    const std::string line = make.Out.substr(make.Out.find(stem));
+    const std::string first = line.substr(0, line.find('\n'));
+    EXPECT_TRUE(first.ends_with(": ok")) << first;
+  }
+  EXPECT_NE(make.Out.find("glyphs.tsv: " + std::to_string(names.size()) + " of " +
+                          std::to_string(names.size()) + " glyphs pass"),
+            std::string::npos)
+      << make.Out;
+  EXPECT_NE(make.Out.find("gClef: ok, "), std::string::npos) << make.Out;
+  EXPECT_NE(make.Out.find(", expected 2.7 x 7 ("), std::string::npos) << make.Out;
   EXPECT_NE(make.Out.find("engraved: " + (out / "engraved" / "sample.png").string()),
             std::string::npos)
       << make.Out;
@@ -225,6 +274,18 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
     const std::string eps = Read_File(out / "eps" / (name + ".eps"));
     EXPECT_EQ(eps.rfind("%!PS-Adobe-2.0 EPSF-2.0\n", 0), 0u);
     if (eps.find(" curveto\n") != std::string::npos) ++curved;
+    // The outline is inktrace's of the bitmap, at the table's height and
+    // centre, whole.
+    const std::string row = "\n" + name + "\t";
+    const std::string table = Read_File(Example + "/glyphs.tsv");
+    ASSERT_NE(table.find(row), std::string::npos);
+    std::istringstream fields(table.substr(table.find(row) + row.size()));
+    std::string height, cx, cy;
+    fields >> height >> cx >> cy;
+    const auto traced = Run_Program(INKTRACE_PATH, {"-q", height, cx, cy},
+                                    Read_File(out / "bitmaps" / (name + ".pbm")));
+    EXPECT_EQ(traced.Status, 0) << traced.Err;
+    EXPECT_EQ(traced.Out, eps);
     // Rendered at the staff height it was traced for, the preview covers the
     // bitmap, and a little more where control points of the fitted curves
     // stick out of it (the picture holds them too: most for round glyphs
@@ -244,25 +305,29 @@ TEST_F(Font_Workflow, Makes_Previews_Contact_Sheet_A_Font_Its_Metadata_And_Engra
 }
 
 // The engraving check fails for a symbol the tune needs that the table left
-// out (the sharp of G major), and passes once the table has it.
+// out (the sharp of G major), and passes once the table has it (abcm2ps's
+// own tunes, which want many more, left out).
+// Labels: long tools
 TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The_Font_Lacks) {
-  if (const std::string why = Engrave_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Engrave_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::filesystem::path tune = dir_ / "tune.abc";
   run_program::Write_File(tune.string(), "X:1\nL:1/4\nK:G\nG4|\n");
   const std::filesystem::path table = dir_ / "table.tsv";
   const std::string rows =
       "name\theight\tcx\tcy\tcode point\n"
-      "gClef\t100\t0\t120\n"
-      "noteheadWhole\t100\t0\t13\n";
+      "gClef\t100\t2\t110\n"
+      "noteheadWhole\t100\t1.5\t15\n";
   run_program::Write_File(table.string(), rows);
-  const auto without = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  const std::vector<std::string> args = {"TABLE=" + table.string(), "TUNE=" + tune.string(),
+                                         "ABCM2PS_EXAMPLES=", "check"};
+  const auto without = Make(args);
   EXPECT_NE(without.Status, 0) << without.Out << without.Err;
   EXPECT_NE(without.Out.find("tune.svg: FAILED: drawn from the music font, missing from the font "
                              "or empty: U+E262"),
             std::string::npos)
       << without.Out;
-  run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t0\t35\n");
-  const auto with = Make({"TABLE=" + table.string(), "TUNE=" + tune.string(), "check"});
+  run_program::Write_File(table.string(), rows + "accidentalSharp\t100\t1.5\t34\n");
+  const auto with = Make(args);
   EXPECT_EQ(with.Status, 0) << with.Out << with.Err;
   EXPECT_NE(with.Out.find("tune.svg: all 3 music-font code points drawn are in the font: "
                           "U+E050 U+E0A2 U+E262"),
@@ -273,8 +338,9 @@ TEST_F(Font_Workflow, Engraving_Check_Fails_For_A_Symbol_The_Tune_Needs_That_The
 // A font maker's own scans and table: code points given in the table win over
 // the standard ones, names the project does not know keep theirs, and the
 // private ones given out go round those the table takes.
+// Labels: tools
 TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> block = {
       "..........",  //
       ".########.",  //
@@ -317,8 +383,9 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
                           "\n"
                           "noteheadBlack\t8\t1\t4\t\n"
                           "dash\t8\t1\t7\n");
-  const auto make =
-      Make({"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "TUNE=", "check"});
+  // Scans of no engraving's sizes: none to compare them with.
+  const auto make = Make(
+      {"TABLE=" + table.string(), "BITMAPS=" + bitmaps.string(), "TUNE=", "SIZES=", "check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
   EXPECT_NE(make.Out.find("8 of 8 glyphs match"), std::string::npos) << make.Out;
   for (const char* line : {"restHalf U+E4F5: ok", "square U+F400: ok", "mark U+F401: ok",
@@ -341,10 +408,9 @@ TEST_F(Font_Workflow, Honours_The_Code_Points_Of_A_Users_Table) {
 // table check: a slip planted in a copy of the table script (the skipping
 // loop run once, not until a free code point) is caught on a run of taken
 // code points.
+// Labels: tools
 TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  if (const std::string why = Table_Missing(); !why.empty()) TOOL_MISSING() << why;
   std::string script = Read_File(Example + "/glyph_table.py");
   const std::string loop = "while next_private in code_point_lines:";
   ASSERT_NE(script.find(loop), std::string::npos);
@@ -371,8 +437,9 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
 // Grayscale scans beside bitmaps: a PGM and a PNG are made the same raw PGM
 // and traced as they are, into the ring the bitmap shows; trace options
 // reach inktrace as arguments, and a change of them traces again.
+// Labels: long tools
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
-  if (const std::string why = Workflow_Missing(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::vector<std::string> ring = {
       "..............",  //
       "....######....",  //
@@ -471,12 +538,11 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
 
 // A table the workflow cannot use stops make before anything is made or run,
 // with the place of the line at fault: fields that would be shell code,
-// numbers inktrace would read only in part, names that cannot be glyphs,
-// code points no font may map, no glyphs at all.
+// numbers inktrace would read only in part or the font cannot hold, names
+// that cannot be glyphs, code points no font may map, no glyphs at all.
+// Labels: long tools
 TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  if (const std::string why = Table_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::string header = "name\theight\tcx\tcy\tcode point\n";
   const std::string planted = (dir_ / "planted").string();
   const struct {
@@ -496,8 +562,14 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
       {"a\t8\t0\t0\tU+E0A\n", 2, "malformed code point 'U+E0A'"},
       {"a\t8\t0\t0\tU+E0A4G\n", 2, "malformed code point 'U+E0A4G'"},
       {"a\t8\t0\t0\tU+1100000\n", 2, "malformed code point 'U+1100000'"},
-      {"a\t8\t0\t0\tU+110000\n", 2, "malformed code point 'U+110000'"},
-      {"a\t8\t0\t0\tU+D800\n", 2, "malformed code point 'U+D800'"},
+      // Well formed, but no character's: past the last plane, the halves of
+      // UTF-16 pairs (all of them, to the last), control characters.
+      {"a\t8\t0\t0\tU+110000\n", 2,
+       "'U+110000' is not a character's code point (the last is U+10FFFF)"},
+      {"a\t8\t0\t0\tU+D800\n", 2,
+       "'U+D800' is not a character's code point (U+D800 to U+DFFF are surrogates"},
+      {"a\t8\t0\t0\tU+DFFF\n", 2, "'U+DFFF' is not a character's code point"},
+      {"a\t8\t0\t0\tU+001F\n", 2, "'U+001F' is not a character's code point (U+0000 to U+001F"},
       {"a\t8\t0\t0\tu+E0A4\n", 2, "malformed code point 'u+E0A4'"},
       {"a\t8\t0\t0\tU+E0A4\tx\n", 2, "expected name, height, cx, cy and an optional code point"},
       {"a\t8\t0\t0\nb\t8\t0\t0\na\t8\t0\t0\n", 4, "a is already on line 2"},
@@ -520,8 +592,17 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
       {"-rf\t8\t0\t0\n", 2, "'-rf' is no glyph name"},
       {"a\t-q\t0\t0\n", 2, "height '-q' is no number"},
       {"a\t8\t--pixels\t0\n", 2, "cx '--pixels' is no number"},
-      {"a\t-8\t0\t0\n", 2, "height '-8' is not above 0"},
-      {"a\t0\t0\t0\n", 2, "height '0' is not above 0"},
+      // Numbers beyond what the tools hold: a staff of less than a pixel, or
+      // larger than any bitmap; a centre that puts the bitmap beyond the
+      // font's reach of the origin (32.767 staff heights).
+      {"a\t-8\t0\t0\n", 2, "height '-8' is outside 1 to 2147483647 pixels"},
+      {"a\t0\t0\t0\n", 2, "height '0' is outside 1 to 2147483647 pixels"},
+      {"a\t.0000000001\t0\t0\n", 2, "height '.0000000001' is outside 1 to 2147483647 pixels"},
+      {"a\t2147483648\t0\t0\n", 2, "height '2147483648' is outside 1 to 2147483647 pixels"},
+      {"a\t8\t262.2\t0\n", 2,
+       "cx '262.2' puts the bitmap's corner more than 32.767 staff heights (262.136 pixels) from "
+       "the origin"},
+      {"a\t8\t0\t-262.2\n", 2, "cy '-262.2' puts the bitmap's corner more than 32.767"},
       // Read in part by inktrace (1e3 would be 1), or not at all.
       {"a\t8\t0\t1e3\n", 2, "cy '1e3' is no number"},
       {"a\t8\t 1\t0\n", 2, "cx ' 1' is no number"},
@@ -558,10 +639,9 @@ TEST_F(Font_Workflow, Refuses_A_Bad_Table_Naming_The_Line_And_Runs_Nothing) {
 // A glyph without a bitmap, or one that make_glyphs.py does not draw, and a
 // path make cannot hold stop make before anything is made, naming what is
 // missing.
+// Labels: tools
 TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
-  if (const std::string missing = Missing(Table_Tools); !missing.empty()) {
-    GTEST_SKIP() << "glyph table not checked, missing on PATH:" << missing;
-  }
+  if (const std::string why = Table_Missing(); !why.empty()) TOOL_MISSING() << why;
   const std::filesystem::path table = dir_ / "table.tsv";
   run_program::Write_File(table.string(), "name\theight\tcx\tcy\nsquare\t8\t0\t0\nnotMine\t8\t0\t0\n");
   const std::filesystem::path scans = dir_ / "scans";
@@ -592,6 +672,200 @@ TEST_F(Font_Workflow, Names_A_Missing_Bitmap_And_Refuses_A_Path_With_A_Blank) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "my out"));
   }
+}
+
+// make check refuses a glyph of a standard name far from the size of
+// engraving practice (a black notehead 3 staff spaces wide) and a glyph
+// whose ink reaches its bitmap's edge, cut off there, and passes them
+// when they are mended.
+// Labels: long tools
+TEST_F(Font_Workflow, Refuses_A_Glyph_Off_Its_Size_And_One_Cut_Off_By_Its_Bitmap) {
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
+  const std::vector<std::string> wide = {
+      "..........",  //
+      "..######..",  //
+      ".########.",  //
+      "..######..",  //
+      "..........",  //
+  };
+  const std::vector<std::string> cut = {
+      "......",  //
+      "..####",  //
+      ".#####",  //
+      "..####",  //
+      "......",  //
+  };
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(wide));
+  run_program::Write_File((scans / "blob.pbm").string(), pbm_art::Pbm(cut));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  // 3 pixels a staff space, traced pixel for pixel.
+  run_program::Write_File(table.string(),
+                          "name\theight\tcx\tcy\nnoteheadBlack\t12\t1\t2.5\nblob\t12\t1\t2.5\n");
+  const std::vector<std::string> args = {"TABLE=" + table.string(), "BITMAPS=" + scans.string(),
+                                         "TUNE=", "TRACE_OPTIONS=-p", "check"};
+  const auto make = Make(args);
+  EXPECT_NE(make.Status, 0);
+  for (const std::string& line : std::vector<std::string>{
+           "noteheadBlack: FAILED, 2.667 x 1.000 staff spaces, expected 1.2 x 1 (122 % off at most)",
+           "blob: FAILED: its ink touches the right edge of " + (scans / "blob.pbm").string(),
+           table.string() + ": 0 of 2 glyphs pass"}) {
+    EXPECT_NE(make.Out.find(line), std::string::npos) << line << "\n" << make.Out;
+  }
+  const std::vector<std::string> narrow = {
+      "......",  //
+      "..##..",  //
+      ".####.",  //
+      "..##..",  //
+      "......",  //
+  };
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(narrow));
+  run_program::Write_File((scans / "blob.pbm").string(), pbm_art::Pbm(wide));
+  const auto mended = Make(args);
+  EXPECT_EQ(mended.Status, 0) << mended.Out << mended.Err;
+  EXPECT_NE(mended.Out.find(table.string() + ": 2 of 2 glyphs pass"), std::string::npos)
+      << mended.Out;
+}
+
+// Traced pixel for pixel (-p), a notehead's extremes are upright edges: its
+// stem anchors lie in their middles, not at an end (the right edge here is
+// rows 2 to 4, the left one rows 3 to 5), in staff spaces of 2 pixels.
+// Labels: tools
+TEST_F(Font_Workflow, Puts_A_Stem_Anchor_In_The_Middle_Of_An_Upright_Extreme) {
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
+  const std::vector<std::string> head = {
+      "...........",  //
+      "...#####...",  //
+      "..########.",  //
+      ".#########.",  //
+      ".#########.",  //
+      ".########..",  //
+      "...#####...",  //
+      "...........",  //
+  };
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "noteheadBlack.pbm").string(), pbm_art::Pbm(head));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  // The origin on the left edge, 4 rows down.
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\nnoteheadBlack\t8\t1\t4\n");
+  const auto make = Make({"TABLE=" + table.string(), "BITMAPS=" + scans.string(), "TUNE=",
+                          "SIZES=", "TRACE_OPTIONS=-p", "check"});
+  ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
+  EXPECT_NE(make.Out.find("noteheadBlack stemUpSE (4.500, 0.250): ok"), std::string::npos)
+      << make.Out;
+  EXPECT_NE(make.Out.find("noteheadBlack stemDownNW (0.000, -0.250): ok"), std::string::npos)
+      << make.Out;
+}
+
+// make clean removes what the workflow made and nothing else, and an OUT
+// that holds the user's files, the home folder or everything is refused
+// before anything is made or removed.
+// Labels: long tools
+TEST_F(Font_Workflow, Keeps_Out_Of_The_Users_Files) {
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
+  const std::filesystem::path work = dir_ / "work";
+  const std::filesystem::path scans = work / "scans";
+  const std::filesystem::path home = dir_ / "home";
+  std::filesystem::create_directories(scans / "more");
+  std::filesystem::create_directories(home);
+  const std::vector<std::string> dot = {
+      "......",  //
+      "..##..",  //
+      ".####.",  //
+      "..##..",  //
+      "......",  //
+  };
+  run_program::Write_File((scans / "dot.pbm").string(), pbm_art::Pbm(dot));
+  const std::filesystem::path table = scans / "table.tsv";
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\ndot\t8\t1\t2\n");
+  const std::vector<std::string> env = {"HOME=" + home.string()};
+  const std::vector<std::string> scan_args = {"BITMAPS=" + scans.string(),
+                                              "TABLE=" + table.string(), "TUNE="};
+  const struct {
+    std::string Out;
+    std::string Message;
+  } refused[] = {
+      {scans.string(), "OUT=" + scans.string() + " holds BITMAPS=" + scans.string()},
+      {work.string(), "OUT=" + work.string() + " holds BITMAPS=" + scans.string()},
+      {home.string(), "OUT=" + home.string() + " holds the home folder"},
+  };
+  for (const char* goal : {"check", "clean"}) {
+    for (const auto& c : refused) {
+      SCOPED_TRACE(std::string(goal) + " " + c.Out);
+      std::vector<std::string> args = scan_args;
+      args.insert(args.end(), {"OUT=" + c.Out, goal});
+      const auto make = Make(args, env);
+      EXPECT_NE(make.Status, 0);
+      EXPECT_NE(make.Err.find(c.Message), std::string::npos) << make.Err;
+      EXPECT_TRUE(std::filesystem::exists(scans / "dot.pbm"));
+      EXPECT_TRUE(std::filesystem::exists(table));
+      EXPECT_TRUE(std::filesystem::exists(scans / "more"));
+      EXPECT_TRUE(std::filesystem::is_empty(home));
+    }
+  }
+  // The root too, asked of the check alone: were it to let the root pass, no
+  // make would run there.
+  const auto root = Run_Program(run_program::Find_Program("python3"),
+                                {Example + "/glyph_step.py", "places", "/"}, "");
+  EXPECT_EQ(root.Status, 1);
+  EXPECT_EQ(root.Err,
+            "glyph_step.py: OUT=/ is the root folder; give a folder of the workflow's own\n");
+  // The table inside OUT, the bitmaps elsewhere.
+  const auto inside = Make({"BITMAPS=" + home.string(), "TABLE=" + table.string(), "TUNE=",
+                            "OUT=" + scans.string(), "all"},
+                           env);
+  EXPECT_NE(inside.Err.find("OUT=" + scans.string() + " holds TABLE=" + table.string()),
+            std::string::npos)
+      << inside.Err;
+  // A folder of its own: clean leaves a file the workflow did not make, and
+  // the folder with it; without one, the folder goes too.
+  const std::filesystem::path out = dir_ / "out";
+  std::vector<std::string> args = scan_args;
+  args.push_back("SIZES=");
+  auto goal = [&](const char* name) {
+    std::vector<std::string> with = args;
+    with.push_back(name);
+    return Make(with, env);
+  };
+  ASSERT_EQ(goal("check").Status, 0);
+  run_program::Write_File((out / "notes.txt").string(), "mine\n");
+  ASSERT_EQ(goal("clean").Status, 0);
+  EXPECT_EQ(Read_File(out / "notes.txt"), "mine\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                          std::filesystem::directory_iterator()),
+            1);
+  std::filesystem::remove(out / "notes.txt");
+  ASSERT_EQ(goal("check").Status, 0);
+  ASSERT_EQ(goal("clean").Status, 0);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(std::filesystem::exists(scans / "dot.pbm"));
+  // FontForge's settings stayed in OUT: nothing was written to the home
+  // folder.
+  EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
+// A glyph that reaches farther from its origin than the font's coordinates
+// hold (a bitmap 40 staff heights wide) is refused at its line in the table.
+// Labels: tools
+TEST_F(Font_Workflow, Refuses_A_Glyph_The_Font_Cannot_Hold) {
+  if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
+  const std::filesystem::path scans = dir_ / "scans";
+  std::filesystem::create_directory(scans);
+  run_program::Write_File((scans / "bar.pbm").string(),
+                          pbm_art::Pbm({std::string(42, '.'), "." + std::string(40, '#') + ".",
+                                        std::string(42, '.')}));
+  const std::filesystem::path table = dir_ / "table.tsv";
+  run_program::Write_File(table.string(), "name\theight\tcx\tcy\nbar\t1\t0\t1\n");
+  const auto make =
+      Make({"TABLE=" + table.string(), "BITMAPS=" + scans.string(), "TUNE=", "SIZES=", "all"});
+  EXPECT_NE(make.Status, 0);
+  EXPECT_NE(make.Err.find(table.string() + ":2: bar reaches 41000 font units from its origin, "
+                          "41 staff heights; the font holds 32.767"),
+            std::string::npos)
+      << make.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "inkglyphs.otf"));
 }
 
 }  // namespace

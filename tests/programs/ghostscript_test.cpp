@@ -23,13 +23,12 @@
 
 #include "support/netpbm_pictures.hpp"
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
 
 using run_program::Run_Program;
-
-bool Have(const std::string& tool) { return !run_program::Find_Program(tool).empty(); }
 
 using netpbm_pictures::Picture;
 
@@ -87,7 +86,7 @@ std::vector<Shape> Shapes() {
          return x * x + y * y < 1 && !hole;
        })},
   };
-  if (Have("pbmtext")) {
+  if (required_tools::Have("pbmtext", "netpbm")) {
     const auto text = Run_Program("/usr/bin/env", {"pbmtext", "-builtin", "fixed", "Ink 42"}, "");
     if (text.Status == 0) {
       // Enlarged: stair removal rightly thins strokes one pixel wide to lines.
@@ -101,15 +100,17 @@ std::vector<Shape> Shapes() {
   return shapes;
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersTheExactOutlinesAsTheBitmap) {
-  if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
+  REQUIRE_TOOL("gs", "ghostscript");
   for (const Shape& shape : Shapes()) {
     EXPECT_EQ(Traced_Through_Ghostscript(shape.pbm, {"-p"}), 0.0) << shape.name;
   }
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersTheFittedCurvesCloseToTheBitmap) {
-  if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
+  REQUIRE_TOOL("gs", "ghostscript");
   for (const Shape& shape : Shapes()) {
     for (const auto& options : {std::vector<std::string>{}, std::vector<std::string>{"-s"}}) {
       const double mismatch = Traced_Through_Ghostscript(shape.pbm, options);
@@ -198,12 +199,10 @@ std::pair<Picture, Picture> Both_Renderings(const std::string& eps) {
   return {mine, netpbm_pictures::Read(theirs.Out)};
 }
 
+// Labels: tools
 TEST(Ghostscript, RendersFontForgesExportsAsInkrenderDoes) {
-  if (!Have("gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed; install the ghostscript package";
-  if (!Have("fontforge")) GTEST_SKIP() << "FontForge is not installed; install the fontforge package";
-  const auto probe = Run_Program(run_program::Find_Program("fontforge"),
-                                 {"-quiet", "-lang=py", "-c", "import fontforge"}, "");
-  if (probe.Status != 0) GTEST_SKIP() << "FontForge's Python module is missing (package python3-fontforge)";
+  REQUIRE_TOOL("gs", "ghostscript");
+  if (const std::string why = required_tools::Missing_Fontforge(); !why.empty()) TOOL_MISSING() << why;
   char folder[] = "/tmp/fontforge-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string dir = folder;

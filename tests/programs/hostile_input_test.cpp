@@ -1,9 +1,9 @@
 // Both programs on the malformed input tables: truncated, malformed,
 // oversized and nonsensical files and parameters, and a standard output that
 // cannot be written. Every run must end cleanly and soon, in processor time,
-// within a bounded address space, with the expected line on standard error,
-// and a failed run must not leave anything on standard output that passes
-// for a complete result.
+// within a bounded address space, with the expected line on standard error
+// and nothing there but printable text, and a failed run must not leave
+// anything on standard output that passes for a complete result.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -48,6 +48,15 @@ std::size_t Complete_Pgm_Size(const std::string& out) {
   }
   if (at >= out.size() || out[at] != '\n' || values[2] != 255) return 0;
   return at + 1 + static_cast<std::size_t>(values[0] * values[1]);
+}
+
+// Whether TEXT is safe on a terminal: printable ASCII, tabs and line ends.
+bool Printable(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != '\t' && byte != '\n' && (byte < 0x20 || byte >= 0x7f)) return false;
+  }
+  return true;
 }
 
 // Whether standard output holds what a successful run writes.
@@ -95,12 +104,15 @@ void Check(Program which, const malformed_inputs::Case& c) {
     EXPECT_TRUE(Has_Line(run.Err, c.Error_Line)) << "wanted the line: " << c.Error_Line
                                                  << "\ngot:\n" << Shown(run.Err);
   }
+  // No byte of the input reaches the terminal as a control.
+  EXPECT_TRUE(Printable(run.Err)) << Shown(run.Err);
   if (c.Stdout_Path.empty()) {
     EXPECT_EQ(Looks_Complete(which, run.Out), c.Status == 0) << Shown(run.Out);
   }
   EXPECT_LT(run.Cpu_Seconds, Cpu_Seconds_Allowed);
 }
 
+// Labels: threaded
 TEST(HostileInput, InktraceEndsCleanly) {
   for (const malformed_inputs::Case& c : malformed_inputs::Inktrace_Cases()) {
     Check(Program::Trace, c);

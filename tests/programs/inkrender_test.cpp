@@ -187,6 +187,7 @@ TEST(Inkrender, CommandLineErrors) {
 // The job count is read and refused as inktrace reads and refuses it; a
 // picture of more than four million pixels is made on threads, with the
 // same bytes.
+// Labels: threaded
 TEST(Inkrender, JobCountsOnTheCommandLine) {
   const std::string tall = Header + Lines({"0 0 moveto", "0 100 lineto", "100 100 lineto",
                                            "100 0 lineto", "fill"});

@@ -133,22 +133,28 @@ TEST(Inktrace, ErrorsAreReportedInTheirForm) {
 }
 
 TEST(Inktrace, ScanOptionsAreChecked) {
+  const char* const specks = "Specks must be a whole number of pixels, 0 or more.";
+  const char* const smooth = "Smoothing must be a number of pixels from 0 to 100.";
+  const char* const corners = "Corners must be a number of degrees from 0 to 180.";
   struct Case {
     const char* option;
     const char* err;
   } cases[] = {
-      {"--specks=-1", "Specks must be a whole number of pixels, 0 or more."},
-      {"--specks=", "Specks must be a whole number of pixels, 0 or more."},
-      {"--specks=abc", "Specks must be a whole number of pixels, 0 or more."},
-      {"--specks=2.5", "Specks must be a whole number of pixels, 0 or more."},
-      {"--specks=1234567890123456789", "Specks must be a whole number of pixels, 0 or more."},
-      {"--smooth=-2", "Smoothing must be a number of pixels from 0 to 100."},
-      {"--smooth=x", "Smoothing must be a number of pixels from 0 to 100."},
-      {"--smooth=.", "Smoothing must be a number of pixels from 0 to 100."},
-      {"--smooth=1.2.3", "Smoothing must be a number of pixels from 0 to 100."},
-      {"--smooth=100.5", "Smoothing must be a number of pixels from 0 to 100."},
-      {"--corners=181", "Corners must be a number of degrees from 0 to 180."},
-      {"--corners=", "Corners must be a number of degrees from 0 to 180."},
+      {"--specks=-1", specks},
+      {"--specks=", specks},
+      {"--specks=abc", specks},
+      {"--specks=2.5", specks},
+      {"--specks=+2", specks},
+      {"--smooth=-2", smooth},
+      {"--smooth=x", smooth},
+      {"--smooth=.", smooth},
+      {"--smooth=1.2.3", smooth},
+      {"--smooth=100.5", smooth},
+      {"--smooth=100.00000000000000000001", smooth},
+      {"--smooth=1e1", smooth},
+      {"--corners=181", corners},
+      {"--corners=180.00000000000000000001", corners},
+      {"--corners=", corners},
   };
   for (const Case& c : cases) {
     const auto run = Trace({c.option, "400", "0", "3"}, Ring);
@@ -156,6 +162,45 @@ TEST(Inktrace, ScanOptionsAreChecked) {
     EXPECT_EQ(run.Out, "") << c.option;
     EXPECT_EQ(run.Err, std::string("inktrace: ") + c.err + "\n") << c.option;
   }
+}
+
+// Every option value by one rule: any number of digits, leading zeros and
+// "-0" included, the value they name within the range, its ends too.
+TEST(Inktrace, OptionValuesAreReadByTheirValue) {
+  const std::string disc = pbm_art::Pbm(30, 30, [](int c, int r) {
+    return (c - 15) * (c - 15) + (r - 15) * (r - 15) <= 100 || (c == 2 && r == 2);
+  });
+  const auto out = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), "-q");
+    options.insert(options.end(), {"40", "15", "15"});
+    const auto run = Trace(options, disc);
+    EXPECT_EQ(run.Status, 0) << options[1] << "\n" << run.Err;
+    EXPECT_NE(run.Out, "") << options[1];
+    return run.Out;
+  };
+  const std::string plain = out({});
+  const std::string smoothed = out({"--smooth=2"});
+  const struct {
+    std::vector<std::string> options;
+    const std::string& same_as;
+  } cases[] = {
+      {{"--specks=-0"}, plain},
+      {{"--smooth=-0"}, plain},
+      {{"--smooth=2", "--corners=-0"}, out({"--smooth=2", "--corners=0"})},
+      {{"--smooth=002.000"}, smoothed},
+      {{"--specks=00000000000000000000001"}, out({"--specks=1"})},
+      {{"--smooth=100"}, out({"--smooth=0100.0"})},
+      {{"--smooth=2", "--corners=180"}, out({"--smooth=2", "--corners=180.000"})},
+      {{"--smooth=99.99999999999999999999999"}, out({"--smooth=100"})},
+      {{"--jobs=00000000000000000001"}, plain},
+      {{"-j", "0016"}, plain},
+  };
+  for (const auto& c : cases) EXPECT_EQ(out(c.options), c.same_as) << c.options.back();
+  EXPECT_NE(smoothed, plain);
+  // Beyond what 64 bits hold, a speck is any path: none is left.
+  const auto every = Trace({"--specks=123456789012345678901234567890", "40", "15", "15"}, disc);
+  EXPECT_EQ(every.Status, 1);
+  EXPECT_EQ(every.Err, Progress({"reading PBM from standard input", "only specks found, no glyph left"}));
 }
 
 TEST(Inktrace, ScanChoosesWhatTheOptionsLeaveUnsaid) {
@@ -178,6 +223,13 @@ TEST(Inktrace, ScanChoosesWhatTheOptionsLeaveUnsaid) {
   EXPECT_EQ(out({"--scan", "--smooth=0"}), out({"--specks=3"}));
   EXPECT_EQ(out({"--scan", "--corners=90"}), out({"--specks=3", "--smooth=2", "--corners=90"}));
   EXPECT_NE(out({"--scan"}), plain);
+  // A negative staff height turns the glyph and cleans it all the same.
+  const auto turned = [&](std::vector<std::string> options) {
+    options.insert(options.end(), {"-q", "-120", "30", "30"});
+    return Trace(options, scan).Out;
+  };
+  EXPECT_EQ(turned({"--scan"}), turned({"--specks=3", "--smooth=2"}));
+  EXPECT_NE(turned({"--scan"}), turned({"--specks=3"}));
 }
 
 TEST(Inktrace, VersionGoesToStandardOutput) {
@@ -285,6 +337,46 @@ TEST(Inktrace, AFailedWriteIsAnError) {
   ASSERT_GE(run.Err.size(), tail.size());
   EXPECT_EQ(run.Err.substr(run.Err.size() - tail.size()), tail);
   EXPECT_EQ(run.Err.find("finished successfully"), std::string::npos);
+  // The pixel outline of a large disc, one path, is more than the output
+  // takes in one buffer: no path is written, and yet the bitmap was black.
+  const std::string disc = pbm_art::Pbm(400, 400, [](int c, int r) {
+    return (c - 200) * (c - 200) + (r - 200) * (r - 200) <= 190 * 190;
+  });
+  const auto first = Trace({"-p", "400", "0", "0"}, disc, "/dev/full");
+  EXPECT_EQ(first.Status, 1);
+  EXPECT_EQ(first.Err, Progress({"reading PBM from standard input", "translating to center",
+                                 "scaling to interline space", "writing EPS to standard output"}) +
+                           tail);
+}
+
+}  // namespace
+
+namespace {
+
+// A centre 2^52 pixels or more from the bitmap is refused before anything
+// is written; one just within is traced.
+TEST(Inktrace, ACentreTooFarOutIsRefusedBeforeWriting) {
+  const std::string square = pbm_art::Pbm({"####", "####", "####", "####"});
+  const std::string error =
+      "\nraised CHECKS.RANGE_ERROR : center too far from the bitmap: 2^52 pixels or more away, "
+      "where neighbouring pixels can no longer be told apart\n";
+  const struct {
+    const char* Cx;
+    const char* Cy;
+    bool Refused;
+  } cases[] = {{"99999999999999999999999", "7000", true},
+               {"2", "-4503599627370496", true},
+               {"4503599627370500", "2", true},
+               // 4 pixels wide: its far edge is 2^52 from the centre.
+               {"-4503599627370492", "2", true},
+               {"-4503599627370491", "2", false},
+               {"4503599627370495", "2", false}};
+  for (const auto& c : cases) {
+    const auto run = Trace({"-q", "400", c.Cx, c.Cy}, square);
+    EXPECT_EQ(run.Status, c.Refused ? 1 : 0) << c.Cx << " " << c.Cy;
+    EXPECT_EQ(run.Out.empty(), c.Refused) << c.Cx << " " << c.Cy;
+    EXPECT_EQ(run.Err, c.Refused ? error : "") << c.Cx << " " << c.Cy;
+  }
 }
 
 }  // namespace

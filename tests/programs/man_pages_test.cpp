@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -59,11 +60,10 @@ TEST(Man_Pages, Title_Lines_Carry_The_Version) {
   }
 }
 
+// Labels: tools
 TEST(Man_Pages, Render_Without_Warnings) {
+  REQUIRE_TOOL("groff", "groff");
   const std::string groff = run_program::Find_Program("groff");
-  if (groff.empty()) {
-    GTEST_SKIP() << "groff is not installed (Debian package groff): man pages not checked";
-  }
   for (const Page& page : Pages) {
     SCOPED_TRACE(page.Name);
     const auto result = Run_Program(groff, {"-man", "-ww", "-z", Page_Path(page)}, "");
@@ -73,8 +73,10 @@ TEST(Man_Pages, Render_Without_Warnings) {
 }
 
 // Read with man -l from the source tree: no configure placeholder shows.
+// Labels: tools
 TEST(Man_Pages, Read_Well_From_The_Source_Tree) {
-  const std::string groff = run_program::Find_Program("groff");
+  const std::string groff =
+      required_tools::Have("groff", "groff") ? run_program::Find_Program("groff") : "";
   for (const Page& page : Pages) {
     SCOPED_TRACE(page.Name);
     const std::string path = std::string(SOURCE_DIR) + "/man/" + page.Name + ".1";
@@ -118,8 +120,26 @@ TEST(Man_Pages, Have_The_Sections_In_Order) {
   }
 }
 
-// Every option the program's help lists ("-p, --pixels    ...") appears in
-// the OPTIONS section of its page, in roff's spelling with escaped hyphens.
+// The options the help lists ("-p, --pixels    ..."), in roff's spelling
+// with escaped hyphens ("\-p", "\-\-jobs=N").
+std::vector<std::string> Help_Options(const Page& page) {
+  std::vector<std::string> options;
+  std::istringstream lines(Golden_Help(page));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("-", 0) != 0) continue;
+    std::istringstream words(line.substr(0, 16));
+    for (std::string word; words >> word;) {
+      if (word.back() == ',') word.pop_back();
+      std::string roff;
+      for (const char c : word) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+      options.push_back(roff);
+    }
+  }
+  return options;
+}
+
+// Every option the program's help lists appears in the OPTIONS section of
+// its page.
 TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
   for (const Page& page : Pages) {
     SCOPED_TRACE(page.Name);
@@ -129,28 +149,45 @@ TEST(Man_Pages, Document_Every_Option_Of_The_Help) {
     std::istringstream section(text.substr(start, text.find("\n.SH ", start + 1) - start));
     const std::set<std::string> section_words{std::istream_iterator<std::string>(section),
                                               std::istream_iterator<std::string>()};
-    std::istringstream lines(Golden_Help(page));
-    std::string line;
-    int options = 0;
-    while (std::getline(lines, line)) {
-      if (line.rfind("-", 0) != 0) continue;
-      std::istringstream words(line.substr(0, 16));
-      std::string word;
-      while (words >> word) {
-        if (word.back() == ',') word.pop_back();
-        std::string roff;
-        for (char c : word) roff += (c == '-') ? std::string("\\-") : std::string(1, c);
-        EXPECT_EQ(section_words.count(roff), 1u) << "option " << word;
-        ++options;
-      }
+    const std::vector<std::string> options = Help_Options(page);
+    for (const std::string& option : options) {
+      EXPECT_EQ(section_words.count(option), 1u) << "option " << option;
     }
-    EXPECT_GE(options, 6) << "the help lists no options";
+    EXPECT_GE(options.size(), 6u) << "the help lists no options";
   }
 }
 
+// The entry for "Option ARG is invalid." names no option or every option
+// that may come before the parameters (the help's, but help and version),
+// so that a page cannot leave one out.
+TEST(Man_Pages, Say_What_An_Invalid_Option_Is_Not) {
+  const std::set<std::string> alone = {"\\-h", "\\-\\-help", "\\-v", "\\-\\-version"};
+  for (const Page& page : Pages) {
+    SCOPED_TRACE(page.Name);
+    const std::string text = run_program::Read_File(Page_Path(page));
+    const std::size_t entry = text.find("\n.BI \"Option \" arg \" is invalid.\"\n");
+    ASSERT_NE(entry, std::string::npos);
+    std::istringstream paragraph(text.substr(entry + 1, text.find("\n.TP", entry + 1) - entry));
+    std::set<std::string> named;
+    for (std::string word; paragraph >> word;) {
+      if (word.rfind("\\-", 0) != 0) continue;
+      named.insert(word.substr(0, word.find_first_not_of("\\-abcdefghijklmnopqrstuvwxyz")));
+    }
+    std::set<std::string> options;
+    for (const std::string& option : Help_Options(page)) {
+      const std::string name = option.substr(0, option.find('='));
+      if (alone.count(name) == 0) options.insert(name);
+    }
+    if (!named.empty()) {
+      EXPECT_EQ(named, options);
+    }
+  }
+}
+
+// Labels: tools
 TEST(Install, Puts_Programs_And_Man_Pages_Under_The_Prefix) {
+  REQUIRE_TOOL("cmake", "cmake");
   const std::string cmake = run_program::Find_Program("cmake");
-  if (cmake.empty()) GTEST_SKIP() << "cmake is not on PATH: install not checked";
   const std::string build = std::filesystem::path(INKTRACE_PATH).parent_path().string();
   std::string pattern = std::filesystem::temp_directory_path().string() + "/install.XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);

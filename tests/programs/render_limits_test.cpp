@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitizers.hpp"
 
@@ -57,10 +58,11 @@ std::string Time_Tool() {
 
 // A column one pixel wide and five million tall: twenty million sub-rows
 // of two crossings, about 3 GB of heaps at once.
+// Labels: threaded long tools
 TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
+  REQUIRE_TOOL("time", "time");
   const std::string time = Time_Tool();
-  if (time.empty()) GTEST_SKIP() << "/usr/bin/time (Debian package time) is not installed";
   const std::int32_t rows = 5'000'000;
   const std::string pbm = "P4\n1 " + std::to_string(rows) + "\n" + std::string(rows, '\x80');
   const std::string eps = Traced_With_Pixels(pbm, "40");
@@ -80,10 +82,11 @@ TEST(Render_Limits, A_Column_Of_Five_Million_Pixels) {
 // three thousand crossings, about 800 MB of heaps at once. Reading the
 // outline takes memory of its own, measured with a rendering so small that
 // its crossings take next to nothing.
+// Labels: threaded long tools
 TEST(Render_Limits, A_Checkerboard_Of_Nine_Million_Pixels) {
   if (Sanitized) GTEST_SKIP() << "peak memory and run time are not measured under the sanitizers";
+  REQUIRE_TOOL("time", "time");
   const std::string time = Time_Tool();
-  if (time.empty()) GTEST_SKIP() << "/usr/bin/time (Debian package time) is not installed";
   const int side = 3000;
   std::string pbm = "P4\n" + std::to_string(side) + " " + std::to_string(side) + "\n";
   const int row_bytes = (side + 7) / 8;

@@ -27,7 +27,10 @@ TEST(PBM, HeadersThatRead) {
       {"P4\n8 2#c\nR", 8, 2, 'R'},
       {"P4 8 2#\nR", 8, 2, 'R'},
       {"P4 8 2# 5 6\r\nR", 8, 2, 'R'},
-      {"P4 garbage 3 and 2 R", 3, 2, 'R'},
+      // After the width too, a '#' starts a comment.
+      {"P4 3#5\n2 R", 3, 2, 'R'},
+      {"P4\f3\v2\tR", 3, 2, 'R'},
+      {"P4\r\n3\r\n2\rR", 3, 2, 'R'},
       {"P4 2147483647 1 R", 2147483647, 1, 'R'},
   };
   for (const Case& c : cases) {
@@ -49,22 +52,43 @@ TEST(PBM, HeadersThatFail) {
     }
     return "no error";
   };
-  EXPECT_EQ(error_of("P1\n1 1\n"), "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P1\"");
-  EXPECT_EQ(error_of("P5 1 1 "), "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P5\"");
-  // The width is tested before the height is read.
-  EXPECT_EQ(error_of("P4 0 "), "CHECKS.RANGE_ERROR : header width is 0");
-  EXPECT_EQ(error_of("P4 1 0 "), "CHECKS.RANGE_ERROR : header height is 0");
-  EXPECT_EQ(error_of("P4 2147483648 1 "), "CHECKS.RANGE_ERROR : header number above 2147483647");
-  EXPECT_EQ(error_of("P4 99999999999999999999 1 "),
-            "CHECKS.RANGE_ERROR : header number above 2147483647");
-  EXPECT_EQ(error_of(""), "IO.END_ERROR : unexpected end of input");
-  EXPECT_EQ(error_of("P"), "IO.END_ERROR : unexpected end of input");
-  // The byte that ends the height must be there.
-  EXPECT_EQ(error_of("P4 3 2"), "IO.END_ERROR : unexpected end of input");
-  EXPECT_EQ(error_of("P4 3 # 2\n"), "IO.END_ERROR : unexpected end of input");
-  EXPECT_EQ(error_of("P4 3 2#c"), "IO.END_ERROR : unexpected end of input");
-  // The magic is tested before a comment after the height is read.
-  EXPECT_EQ(error_of("P5 1 1#"), "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"P5\"");
+  const std::string above = "CHECKS.RANGE_ERROR : header number above 2147483647";
+  const std::string end = "IO.END_ERROR : unexpected end of input";
+  auto expect_p4 = [](const std::string& found) {
+    return "PBM.EXPECT_P4 : not a PBM file: expected \"P4\" but found \"" + found + "\"";
+  };
+  auto stray = [](const std::string& found) {
+    return "PNM.STRAY_CHARACTER : stray character \"" + found + "\" in the header";
+  };
+  const struct {
+    std::string input;
+    std::string error;
+  } cases[] = {
+      // The magic is tested before anything else is read, also before a
+      // comment after the height.
+      {"P1", expect_p4("P1")},
+      {"P5 1 1 ", expect_p4("P5")},
+      {"P5 1 1#", expect_p4("P5")},
+      {"GIF89a", expect_p4("GI")},
+      // Between and right after the numbers only white space and comments.
+      {"P4 -1 5\n", stray("-")},
+      {"P4 +8 1\n", stray("+")},
+      {"P4 garbage 3 and 2 R", stray("g")},
+      {"P4 8-1 1\n", stray("-")},
+      {"P4 8 1x", stray("x")},
+      // The width is tested before the height is read.
+      {"P4 0 ", "CHECKS.RANGE_ERROR : header width is 0"},
+      {"P4 1 0 ", "CHECKS.RANGE_ERROR : header height is 0"},
+      {"P4 2147483648 1 ", above},
+      {"P4 99999999999999999999 1 ", above},
+      {"", end},
+      {"P", end},
+      // The byte that ends the height must be there.
+      {"P4 3 2", end},
+      {"P4 3 # 2\n", end},
+      {"P4 3 2#c", end},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.input), c.error) << c.input;
 }
 
 TEST(PBM, RowsHandOutTheirBitsMostSignificantFirst) {

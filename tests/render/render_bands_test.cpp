@@ -29,6 +29,7 @@
 #include "render/render_glyphs.hpp"
 #include "render/render_pipeline.hpp"
 #include "support/pbm_art.hpp"
+#include "support/required_tools.hpp"
 #include "support/run_program.hpp"
 #include "support/sanitizers.hpp"
 #include "text/digits_strings.hpp"
@@ -623,6 +624,7 @@ std::string Circle_Eps(double r) {
          " 0 curveto\nfill\n";
 }
 
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Test_Outlines) {
   for (const Drawing& d : Drawings()) {
     for (const char* traced_at : {"40", "400"}) {
@@ -646,6 +648,7 @@ TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Test_Outlines) {
   }
 }
 
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Fuzz_Corpus) {
   std::vector<std::filesystem::path> files;
   for (const char* folder : {"/fuzz/corpus/render", "/tests/fixtures/findings/render"}) {
@@ -714,10 +717,9 @@ std::vector<Glyph_Files> Example_Glyphs(const std::vector<int>& heights) {
   return glyphs;
 }
 
-bool Have_Python() { return !run_program::Find_Program("python3").empty(); }
-
+// Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Example_Glyphs) {
-  if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
+  REQUIRE_TOOL("python3", "python3");
   const std::vector<int> heights =
       Sanitized ? std::vector<int>{100} : std::vector<int>{100, 200, 400, 800};
   for (const Glyph_Files& glyph : Example_Glyphs(heights)) {
@@ -727,6 +729,7 @@ TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Example_Glyphs) {
 }
 
 // The benchmarks' pages and large glyphs, traced as bench/run traces them.
+// Labels: threaded long
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Benchmark_Pages) {
   if (Sanitized) GTEST_SKIP() << "pictures of a hundred million pixels take minutes under the sanitizers";
   const auto generated = [](const std::vector<std::string>& args) {
@@ -791,9 +794,10 @@ std::string Sheet_Eps(const std::vector<Glyph_Files>& glyphs, const std::string&
   return run.Out;
 }
 
+// Labels: threaded long tools
 TEST(Render_Bands, The_Bytes_Of_The_Whole_Picture_On_The_Sheets_Of_Glyphs) {
   if (Sanitized) GTEST_SKIP() << "pictures of a hundred million pixels take minutes under the sanitizers";
-  if (!Have_Python()) GTEST_SKIP() << "python3 is not installed; the example glyphs need it";
+  REQUIRE_TOOL("python3", "python3");
   const std::vector<Glyph_Files> glyphs = Example_Glyphs({100, 200, 400, 800});
   const std::string page = Sheet_Eps(glyphs, "10000", "14000");
   const std::string expected = Reference(page, 400);

@@ -374,6 +374,7 @@ TEST(Render_Glyphs, Bands_Give_The_Same_Picture) {
 
 // 65536 sub-rows per row and 32770 rows: sub-rows past 2^31, where an
 // outline near the top and one at the bottom meet each only its own rows.
+// Labels: threaded
 TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
   const double top = 32769;
   const Glyph g = Polygon_Glyph({0, 0}, {1, top},
@@ -400,6 +401,7 @@ TEST(Render_Glyphs, Sub_Rows_Past_Two_To_The_31) {
 // An outline that reaches left of its frame at rows 51 and 52 of 101, found
 // only when those rows are made: the rows above them are handed on, then the
 // error, however the work is split.
+// Labels: threaded
 TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) {
   struct Case {
     const char* name;
@@ -440,6 +442,7 @@ TEST(Render_Glyphs, A_Failure_While_The_Rows_Are_Made_Leaves_The_Rows_Above_It) 
 }
 
 // A sink that takes no more stops the rendering without an error.
+// Labels: threaded
 TEST(Render_Glyphs, A_Sink_That_Refuses_Stops_The_Rendering) {
   const Glyph g = Polygon_Glyph({0, 0}, {1, 1000}, {{{0, 1000}, {1, 1000}, {1, 0}, {0, 0}}});
   const render_glyphs::Picture_Layout layout = render_glyphs::Layout(g, 4, 1, 4);

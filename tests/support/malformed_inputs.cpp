@@ -34,6 +34,9 @@ const std::vector<Case>& Inktrace_Cases() {
   auto expect_p4 = [](const std::string& found) {
     return Raised("PBM.EXPECT_P4", "not a PBM file: expected \"P4\" but found \"" + found + "\"");
   };
+  auto stray = [](const std::string& found) {
+    return Raised("PNM.STRAY_CHARACTER", "stray character \"" + found + "\" in the header");
+  };
   const std::vector<std::string> quiet = {"-q", "40", "3", "4"};
   const std::vector<std::string> loud = {"400", "0", "0"};
   const std::string pixel = pbm_art::Pbm({"#"});
@@ -47,12 +50,19 @@ const std::vector<Case>& Inktrace_Cases() {
       {"ascii bitmap", quiet, "P1\n1 1\n1\n", 1, expect_p4("P1")},
       {"pixmap", loud, "P6\n1 1\n255\n\x00\x00\x00"s, 1, expect_p4("P6")},
       {"garbage magic", quiet, "GIF89a 1 1\n\x80", 1, expect_p4("GI")},
-      {"garbage without numbers", quiet, "GIF89a", 1, end_of_input},
-      {"NUL bytes as magic", quiet, "\0\0 1 1\n\x80"s, 1, expect_p4("\0\0"s)},
-      {"NUL bytes only", quiet, "\0\0\0\0"s, 1, end_of_input},
-      // A NUL is one of the non-digits the header passes over, and raster
-      // NULs are white pixels: a valid bitmap.
-      {"NUL bytes between the numbers", quiet, "P4\0\0001\0\0001\n\x80\0"s, 0, ""},
+      // The magic is tested first, and bytes that are no text are shown
+      // escaped.
+      {"garbage without numbers", quiet, "GIF89a", 1, expect_p4("GI")},
+      {"PNG image", quiet, "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10"s, 1, expect_p4("\\x89P")},
+      {"JPEG image", quiet, "\xff\xd8\xff\xe0\0\x10JFIF\0"s, 1, expect_p4("\\xff\\xd8")},
+      {"text", quiet, "hello 12 world 3\n", 1, expect_p4("he")},
+      {"NUL bytes as magic", quiet, "\0\0 1 1\n\x80"s, 1, expect_p4("\\x00\\x00")},
+      {"NUL bytes only", quiet, "\0\0\0\0"s, 1, expect_p4("\\x00\\x00")},
+      // Between the numbers only white space and comments.
+      {"NUL bytes between the numbers", quiet, "P4\0\0001\0\0001\n\x80\0"s, 1, stray("\\x00")},
+      {"a sign before the width", loud, "P4 -1 5\n\x80", 1, stray("-")},
+      {"a sign before the height", quiet, "P4\n8 +1\n\x80", 1, stray("+")},
+      {"a letter right after the height", quiet, "P4 8 1x\x80", 1, stray("x")},
       {"width 0", quiet, "P4\n0 2\n", 1, Raised("CHECKS.RANGE_ERROR", "header width is 0")},
       {"height 0", loud, "P4\n5 0\n", 1, Raised("CHECKS.RANGE_ERROR", "header height is 0")},
       {"width one above the limit", loud, "P4\n2147483648 1\n", 1, above_limit},
@@ -60,7 +70,7 @@ const std::vector<Case>& Inktrace_Cases() {
       {"digits that overflow every integer type", quiet, "P4\n1 99999999999999999999999999\n\x80",
        1, above_limit},
       {"ten million digits", quiet, "P4\n" + Ten_Mb_Digits, 1, above_limit},
-      {"ten megabyte line without a line end", quiet, Ten_Mb, 1, end_of_input},
+      {"ten megabyte line without a line end", quiet, Ten_Mb, 1, expect_p4("xx")},
       {"ten megabyte comment without a line end", quiet, "P4\n#" + Ten_Mb, 1, end_of_input},
       // Rasters.
       {"raster one byte short", quiet, "P4\n16 2\n\xff\xff\xff", 1, short_raster},
@@ -102,6 +112,8 @@ const std::vector<Case>& Inktrace_Cases() {
       {"no arguments", {}, ring, 1, "inktrace: Too few command line arguments." + try_help},
       {"unknown option", {"-x", "10", "20", "30"}, ring, 1,
        "inktrace: Option -x is invalid." + try_help},
+      {"option of terminal controls", {"\x1b]0;pwned\a\x1b[2J", "10", "20", "30"}, ring, 1,
+       "inktrace: Option \\x1b]0;pwned\\x07\\x1b[2J is invalid." + try_help},
       {"version among other arguments", {"-q", "-v"}, ring, 1,
        "inktrace: Command line parameter -v can only be used alone." + try_help},
       {"help among the parameters", {"1", "--help", "2", "3"}, ring, 1,
@@ -162,7 +174,16 @@ const std::vector<Case>& Inkrender_Cases() {
       {"lineto before any moveto", quiet, Eps("0 0 10 10", "10 0 lineto\n0 10 lineto\nfill\n"), 1,
        "Current_Input:4:6: lineto before any moveto"},
       {"NUL inside a number", quiet, "0 0 moveto\n1"s + '\0' + "10 lineto\n", 1,
-       "Current_Input:2:1: malformed number \"1"s + '\0' + "10\""},
+       "Current_Input:2:1: malformed number \"1\\x0010\""},
+      // What the input holds reaches the terminal escaped, never as a control.
+      {"terminal controls in an operator", quiet,
+       Eps("0 0 1 1", "0 0 moveto \x1b]0;pwned\a\x1b[2J 1 1 lineto fill\n"), 1,
+       "Current_Input:4:12: unknown operator \"\\x1b]0;pwned\\x07\\x1b[2J\""},
+      {"ten megabyte comment of NUL bytes", quiet,
+       "%" + std::string(10'000'000, '\0') + "\n" + triangle, 0, ""},
+      {"terminal controls and other bytes in the comments", quiet,
+       "%!PS-Adobe-2.0 EPSF-2.0\r\n%%Title: \x1b[2J\x1b]0;pwned\a caf\xc3\xa9 \x7f\r\n" + triangle,
+       0, "%%Title: \\x1b[2J\\x1b]0;pwned\\x07 caf\\xc3\\xa9 \\x7f\\x0d"},
       {"exponent beyond every double", quiet, "0 0 moveto\n1e400 0 lineto\n0 5 lineto\nfill\n", 1,
        "Current_Input:2:1: number out of range"},
       {"exponent of ten thousand digits", quiet,

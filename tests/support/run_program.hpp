@@ -31,6 +31,12 @@ struct Run_Result {
 Run_Result Run_Program(const std::string& path, const std::vector<std::string>& args,
                        const std::string& input, const std::string& stdout_path = "");
 
+// The same with standard input a pipe that is non-blocking on the program's
+// side, as another program may leave it: PIECES come one after the other,
+// each after a pause, so that the program finds the pipe empty.
+Run_Result Run_Program_On_Pipe(const std::string& path, const std::vector<std::string>& args,
+                               const std::vector<std::string>& pieces);
+
 // The program NAME as a shell would find it on PATH; empty when absent.
 std::string Find_Program(const std::string& name);
 

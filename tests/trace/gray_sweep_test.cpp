@@ -1,6 +1,5 @@
-// A grayscale scan swept into paths: the outline of a small scan written
-// down, the same paths whether the rows are levelled ahead or here, and a
-// bitmap traced as read_pbm traces it.
+// A grayscale scan swept into paths: the outlines of small scans written
+// down, and the same paths whether the rows are levelled ahead or here.
 #include "trace/gray_sweep.hpp"
 
 #include <gtest/gtest.h>
@@ -12,34 +11,30 @@
 #include <vector>
 
 #include "front/errors.hpp"
-#include "support/pbm_art.hpp"
+#include "raster/pnm.hpp"
 #include "text/memory_streams.hpp"
 
 namespace {
 
-// The paths of a picture as text, one line per path, its vertices rounded
-// to four decimals; the picture's kind first.
-std::string Traced(const std::string& picture, double staff,
-                   read_pbm::Rows rows = read_pbm::Rows::Read_Here) {
-  memory_streams::Memory_Stream input(picture);
+// The paths of a scan as text, one line per path, its vertices rounded to
+// four decimals, after its size.
+std::string Traced(const std::string& scan, double staff,
+                   gray_sweep::Levels levels = gray_sweep::Levels::Here) {
+  memory_streams::Memory_Stream input(scan);
   std::string text;
   char number[64];
-  gray_sweep::Trace_Picture(
-      input, staff,
-      [&](gray_sweep::Picture p) {
-        text += p.Gray ? "gray " : "bitmap ";
-        text += std::to_string(p.Size.Width) + "x" + std::to_string(p.Size.Height) + "\n";
-      },
-      [&](glyphs::Path path) {
-        for (auto n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
-          const vectors::Vector v = lists::Element_Of(n)->End_Point;
-          std::snprintf(number, sizeof number, "%.4f %.4f, ", v.X, v.Y);
-          text += number;
-        }
-        text += "\n";
-        glyphs::Release_Path(path);
-      },
-      rows);
+  pnm::Read_Magic(input);
+  const pgm_rows::Header header = pgm_rows::Read_Header_After_Magic(input);
+  text += "gray " + std::to_string(header.Width) + "x" + std::to_string(header.Height) + "\n";
+  gray_sweep::Trace_Paths(input, header, staff, levels, [&](glyphs::Path path) {
+    for (auto n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+      const vectors::Vector v = lists::Element_Of(n)->End_Point;
+      std::snprintf(number, sizeof number, "%.4f %.4f, ", v.X, v.Y);
+      text += number;
+    }
+    text += "\n";
+    glyphs::Release_Path(path);
+  });
   return text;
 }
 
@@ -113,13 +108,13 @@ TEST(Gray_Sweep, Rows_Levelled_Ahead_Give_The_Same_Paths) {
     return static_cast<int>(std::lround((230.0 - 0.05 * x) * (1.0 - ink)));
   });
   const std::string here = Traced(scan, 100);
-  EXPECT_EQ(here, Traced(scan, 100, read_pbm::Rows::Read_Ahead));
+  EXPECT_EQ(here, Traced(scan, 100, gray_sweep::Levels::Ahead));
   EXPECT_EQ(std::count(here.begin(), here.end(), '\n'), 1 + 2 * 11 * 10);
   // Cut in its last rows: the same error after the same paths.
   const std::string cut = scan.substr(0, scan.size() - 5000);
   std::string ahead_error, here_error;
   try {
-    Traced(cut, 100, read_pbm::Rows::Read_Ahead);
+    Traced(cut, 100, gray_sweep::Levels::Ahead);
   } catch (const errors::Error& e) {
     ahead_error = e.Full_Name();
   }
@@ -130,12 +125,6 @@ TEST(Gray_Sweep, Rows_Levelled_Ahead_Give_The_Same_Paths) {
   }
   EXPECT_EQ(ahead_error, "IO.END_ERROR");
   EXPECT_EQ(here_error, ahead_error);
-}
-
-TEST(Gray_Sweep, A_Bitmap_Is_Traced_As_Before) {
-  EXPECT_EQ(Traced(pbm_art::Pbm({"##", ".#"}), 16),
-            "bitmap 2x2\n1.0000 0.0000, 1.0000 1.0000, 0.0000 1.0000, 0.0000 2.0000, 2.0000 2.0000, "
-            "2.0000 0.0000, \n");
 }
 
 }  // namespace

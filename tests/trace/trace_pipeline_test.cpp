@@ -126,8 +126,10 @@ struct Streamed {
   trace_pipeline::Traced Traced;
 };
 
-Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out) {
-  memory_streams::Memory_Stream input(pbm);
+// IN_ORDER: the input as a pipe, read in order, not at offsets.
+Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out,
+                bool in_order = false) {
+  memory_streams::Memory_Stream input(pbm, !in_order);
   Streamed s;
   try {
     s.Traced = trace_pipeline::Trace(input, out, p);
@@ -138,9 +140,9 @@ Streamed Stream(const std::string& pbm, const Parameters& p, std::ostream& out) 
   return s;
 }
 
-Streamed Stream(const std::string& pbm, const Parameters& p) {
+Streamed Stream(const std::string& pbm, const Parameters& p, bool in_order = false) {
   std::ostringstream out;
-  Streamed s = Stream(pbm, p, out);
+  Streamed s = Stream(pbm, p, out, in_order);
   s.Text = out.str();
   return s;
 }
@@ -229,17 +231,33 @@ std::vector<Parameters> Option_Sets() {
   return sets;
 }
 
-// Every thread count, with hand-overs small enough that even a small bitmap
-// keeps several workers busy and the reading waits for them.
-std::vector<Parameters> With_Jobs(Parameters p, bool many = true) {
-  std::vector<Parameters> all;
-  for (const int jobs : {1, 2, 3, 16}) {
-    if (jobs == 16 && !many) continue;
-    p.Jobs = jobs;
-    p.Hand_Over.Batch_Vertices = jobs == 2 ? 1 : 64;
-    p.Hand_Over.Start_Vertices = 0;
-    p.Hand_Over.Most_In_Flight = jobs == 3 ? 1 : 8;
-    all.push_back(p);
+// Every thread count, with strips small enough that even a small bitmap is
+// cut into many (down to a row each), read at their offsets and in order.
+struct Split {
+  Parameters P;
+  bool In_Order;
+};
+
+Streamed Stream(const std::string& pbm, const Split& split) {
+  return Stream(pbm, split.P, split.In_Order);
+}
+
+std::vector<Split> With_Jobs(Parameters p, bool many = true) {
+  std::vector<Split> all;
+  const struct {
+    int Jobs;
+    std::int32_t Strip_Rows;
+    std::size_t In_Flight;
+    bool In_Order;
+  } splits[] = {{1, 0, 4, false}, {2, 1, 8, false}, {3, 3, 1, true}, {2, 7, 2, true},
+                {16, 2, 8, false}};
+  for (const auto& split : splits) {
+    if (split.Jobs == 16 && !many) continue;
+    p.Jobs = split.Jobs;
+    p.Hand_Over.Strip_Pixels = 0;
+    p.Hand_Over.Strip_Rows = split.Strip_Rows;
+    p.Hand_Over.Most_In_Flight = split.In_Flight;
+    all.push_back({p, split.In_Order});
   }
   return all;
 }
@@ -250,18 +268,75 @@ void Expect_Same_Bytes(const std::vector<std::string>& bitmaps, const std::strin
     for (const Parameters& options : option_sets) {
       const std::string expected = Whole_Glyph(bitmaps[i], options);
       // Sixteen threads cost more to start than a small bitmap costs to trace.
-      for (const Parameters& p : With_Jobs(options, i % 8 == 0)) {
+      for (const Split& p : With_Jobs(options, i % 8 == 0)) {
         const Streamed s = Stream(bitmaps[i], p);
         ASSERT_EQ(s.Error, "") << what << " " << i;
-        ASSERT_EQ(s.Text, expected) << what << " " << i << " jobs " << p.Jobs << " pixels "
-                                    << p.Pixels << " straight " << p.Straight;
+        ASSERT_EQ(s.Text, expected) << what << " " << i << " jobs " << p.P.Jobs << " strips of "
+                                    << p.P.Hand_Over.Strip_Rows << " pixels " << p.P.Pixels
+                                    << " straight " << p.P.Straight;
       }
     }
   }
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, Drawn_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   Expect_Same_Bytes(Drawn_Bitmaps(), "drawn");
+}
+
+// Outlines that cross many seams: the paths in the order of the one sweep
+// and each from its vertex, whatever the strips (down to one row each),
+// read at their offsets and in order.
+// Labels: threaded
+TEST(Trace_Pipeline, Outlines_Across_Many_Seams_Come_In_The_Order_Of_One_Sweep) {
+  const auto ring = [](int c, int r, int cx, int cy, int outer, int inner) {
+    const int d = (c - cx) * (c - cx) + (r - cy) * (r - cy);
+    return d <= outer * outer && d > inner * inner;
+  };
+  const std::vector<std::pair<const char*, std::string>> shapes = {
+      // A square spiral of two-pixel arms, one outline down to its middle.
+      {"spiral", pbm_art::Pbm(41, 41,
+                              [](int c, int r) {
+                                const int ring_of = std::min(std::min(c, r), std::min(40 - c, 40 - r));
+                                if (ring_of % 4 >= 2) return false;
+                                // A gap in each ring, turning it into a spiral.
+                                return !(r == ring_of + 2 && c < 20 && ring_of % 4 < 2 && c > ring_of);
+                              })},
+      // Teeth from above and from below, joined by a bar: pieces meet at
+      // every seam.
+      {"comb", pbm_art::Pbm(40, 30,
+                            [](int c, int r) { return (r >= 13 && r < 17) || (c % 4 < 2 && (r < 13) == (c % 8 < 4)); })},
+      // One outline along the whole bitmap, with a hole inside a hole.
+      {"frame, nested", pbm_art::Pbm(36, 36,
+                                     [&](int c, int r) {
+                                       return c == 0 || r == 0 || c == 35 || r == 35 ||
+                                              ring(c, r, 18, 18, 14, 10) || ring(c, r, 18, 18, 6, 3);
+                                     })},
+      // Diagonal touches, which the sweep takes as one outline or two.
+      {"checkers", pbm_art::Pbm(24, 24, [](int c, int r) { return (c / 2 + r / 2) % 2 == 0; })},
+  };
+  for (const auto& [name, pbm] : shapes) {
+    Parameters one;
+    one.Staff_Height = 30.0;
+    one.Jobs = 1;
+    const Streamed expected = Stream(pbm, one);
+    ASSERT_EQ(expected.Error, "") << name;
+    for (const std::int32_t rows : {1, 2, 3, 5, 13}) {
+      for (const int jobs : {2, 3, 8}) {
+        for (const bool in_order : {false, true}) {
+          Parameters p = one;
+          p.Jobs = jobs;
+          p.Hand_Over.Strip_Pixels = 0;
+          p.Hand_Over.Strip_Rows = rows;
+          p.Hand_Over.Most_In_Flight = 1 + rows % 3;
+          const Streamed s = Stream(pbm, p, in_order);
+          EXPECT_EQ(s.Error, "") << name;
+          EXPECT_EQ(s.Text, expected.Text)
+              << name << ", strips of " << rows << ", jobs " << jobs << (in_order ? ", in order" : "");
+        }
+      }
+    }
+  }
 }
 
 // One test per option set, so that each stays short under the sanitizers;
@@ -273,6 +348,7 @@ constexpr int Random_Count = 500;
 #endif
 class Trace_Pipeline_Options : public testing::TestWithParam<int> {};
 
+// Labels: threaded long
 TEST_P(Trace_Pipeline_Options, Random_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   static const std::vector<std::string> bitmaps = Random_Bitmaps(Random_Count);
   Expect_Same_Bytes(bitmaps, "random", {Option_Sets()[static_cast<std::size_t>(GetParam())]});
@@ -286,6 +362,7 @@ std::string Option_Name(const testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Trace_Pipeline, Trace_Pipeline_Options, testing::Range(0, 7), Option_Name);
 
+// Labels: threaded long
 TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
   // Smaller than the benchmark's, the same generators. Noise reuses one
   // curve fitter over thousands of paths.
@@ -297,14 +374,16 @@ TEST(Trace_Pipeline, Benchmark_Bitmaps_Give_The_Whole_Glyph_Bytes) {
                     "generated");
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, Without_Black_Pixels_Nothing_Is_Written) {
-  for (const Parameters& p : With_Jobs(Parameters{})) {
+  for (const Split& p : With_Jobs(Parameters{})) {
     const Streamed s = Stream(pbm_art::Pbm({"....", "...."}), p);
     EXPECT_EQ(s.Text, "");
     EXPECT_EQ(s.Error, "");
   }
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
   // Every thread count writes the same: the header and each path that
   // closed before the raster ended, and no closing lines.
@@ -321,15 +400,16 @@ TEST(Trace_Pipeline, A_Cut_Raster_Writes_The_Paths_Closed_Before_It) {
     EXPECT_EQ(one.Error, "IO.END_ERROR");
     EXPECT_EQ(one.Text.find("fill"), std::string::npos);
     if (!one.Text.empty()) with_paths += 1;
-    for (const Parameters& p : With_Jobs(Parameters{})) {
+    for (const Split& p : With_Jobs(Parameters{})) {
       const Streamed s = Stream(input, p);
       EXPECT_EQ(s.Error, one.Error);
-      EXPECT_EQ(s.Text, one.Text) << "jobs " << p.Jobs;
+      EXPECT_EQ(s.Text, one.Text) << "jobs " << p.P.Jobs;
     }
   }
   EXPECT_GT(with_paths, 0);
 }
 
+// Labels: threaded long
 TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
   // Rows read ahead: the error of the missing row is raised after exactly
   // the rows before it, as when reading row by row.
@@ -341,12 +421,12 @@ TEST(Trace_Pipeline, A_Large_Cut_Raster_Read_Ahead_Stops_At_The_Same_Row) {
     const std::string cut = whole.substr(0, keep);
     const Streamed one = Stream(cut, With_Jobs(Parameters{})[0]);
     EXPECT_EQ(one.Error, "IO.END_ERROR");
-    for (const Parameters& p : With_Jobs(Parameters{})) {
+    for (const Split& p : With_Jobs(Parameters{})) {
       const Streamed s = Stream(cut, p);
       EXPECT_EQ(s.Error, one.Error) << keep;
       // Compared whole, reported by size: a diff of megabytes helps no one.
       EXPECT_TRUE(s.Text == one.Text)
-          << keep << " jobs " << p.Jobs << ": " << s.Text.size() << " bytes, not " << one.Text.size();
+          << keep << " jobs " << p.P.Jobs << ": " << s.Text.size() << " bytes, not " << one.Text.size();
     }
     if (keep == whole.size() / 3) {
       EXPECT_NE(one.Text, "");
@@ -459,6 +539,7 @@ std::vector<Failing_Run> Failing_Runs() {
   return runs;
 }
 
+// Labels: threaded long
 TEST(Trace_Pipeline, A_Failing_Run_Ends_Alike_For_Every_Job_Count) {
   int paths_before_errors = 0;
   for (const Failing_Run& run : Failing_Runs()) {
@@ -467,16 +548,17 @@ TEST(Trace_Pipeline, A_Failing_Run_Ends_Alike_For_Every_Job_Count) {
     for (const int jobs : {1, 2, 3, 16}) {
       Parameters p = run.Options;
       p.Jobs = jobs;
-      // Batches of several paths, and a reading that often waits.
-      p.Hand_Over.Batch_Vertices = jobs == 3 ? 200 : 48;
-      p.Hand_Over.Start_Vertices = 0;
+      // Strips of a few rows, read at their offsets and in order.
+      p.Hand_Over.Strip_Pixels = 0;
+      p.Hand_Over.Strip_Rows = jobs == 3 ? 5 : 2;
       p.Hand_Over.Most_In_Flight = jobs == 2 ? 1 : 3;
+      const bool in_order = jobs == 3;
       if (run.Output_Limit == Failing_Run::Output_Works) {
-        ends.push_back(Stream(run.Pbm, p));
+        ends.push_back(Stream(run.Pbm, p, in_order));
       } else {
         Failing_Output buffer(run.Output_Limit);
         std::ostream out(&buffer);
-        ends.push_back(Stream(run.Pbm, p, out));
+        ends.push_back(Stream(run.Pbm, p, out, in_order));
         out.flush();
         ends.back().Text = buffer.Taken();
         EXPECT_TRUE(ends.back().Traced.Output_Failed) << "jobs " << jobs;
@@ -546,13 +628,14 @@ TEST(Trace_Pipeline, A_Disc_In_The_Default_Mode) {
             "fill\n");
 }
 
+// Labels: threaded
 TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
   // A pixel at 100000000 pixels per staff height is 0.000004 units wide.
   Parameters p;
   p.Staff_Height = 1e8;
   p.Center_X = 0.5;
   p.Center_Y = 0.5;
-  for (const Parameters& q : With_Jobs(p)) {
+  for (const Split& q : With_Jobs(p)) {
     const Streamed pixel = Stream(pbm_art::Pbm({"#"}), q);
     EXPECT_EQ(pixel.Error, "CHECKS.RANGE_ERROR");
     EXPECT_EQ(pixel.Message, "staff height too large for the bitmap: no area is left at five decimals");
@@ -577,6 +660,7 @@ TEST(Trace_Pipeline, An_Outline_Without_Area_At_Five_Decimals_Is_An_Error) {
 }
 
 // The program itself: the job count on the command line.
+// Labels: threaded
 TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
   const std::string pbm = Generated("shape", 100, 300);
   const auto reference = run_program::Run_Program(INKTRACE_PATH, {"-q", "100", "0", "0"}, pbm);
@@ -601,6 +685,7 @@ TEST(Trace_Pipeline, Job_Counts_On_The_Command_Line) {
 // The program's standard output, standard error and exit status, where the
 // run fails after some paths: in a path, and on an output that fails after
 // many buffers (a full disk, a pipe its reader closed).
+// Labels: threaded
 TEST(Trace_Pipeline, Failing_Runs_Of_The_Program_End_Alike_For_Every_Job_Count) {
   const Failing_Run disc = Failing_Runs()[1];
   const std::string noise = Generated("noise", 600, 600);
