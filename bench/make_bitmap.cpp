@@ -426,8 +426,9 @@ struct Dirt {
     }
     const double half = thickness / 2;
     for (std::size_t i = 1; i < points.size(); ++i) {
-      const auto [ax, ay] = points[i - 1];
-      const auto [bx, by] = points[i];
+      // Plain copies: clang before 16 lets no lambda capture a structured binding.
+      const double ax = points[i - 1].first, ay = points[i - 1].second;
+      const double bx = points[i].first, by = points[i].second;
       const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
       Paint(std::min(ax, bx) - half, std::min(ay, by) - half, std::max(ax, bx) + half, std::max(ay, by) + half,
             darkness, [&](double px, double py) {
