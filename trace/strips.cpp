@@ -93,20 +93,33 @@ struct Raster {
   std::uint64_t Offset;
 };
 
+// Rows read at their offsets at once, at most this many bytes of them.
+constexpr std::size_t Read_Bytes = std::size_t{1} << 16;
+
 struct Bench {
   std::unique_ptr<Finisher> Finish;
-  std::unique_ptr<std::uint8_t[]> Row;
+  // Rows First .. First + Count - 1 of the raster, as read.
+  std::unique_ptr<std::uint8_t[]> Rows;
+  std::int32_t First = 0;
+  std::int32_t Count = 0;
   std::vector<std::int32_t> Above;
 };
 
-// Row ROW of the raster (from the top), read at its offset into the bench.
-const std::uint8_t* Row_At(const Raster& raster, Bench& bench, std::int32_t row) {
-  if (!bench.Row) bench.Row.reset(new std::uint8_t[raster.Row_Bytes]);
-  const std::uint64_t at = raster.Offset + static_cast<std::uint64_t>(row) * raster.Row_Bytes;
-  if (raster.Stream.Read_At(at, bench.Row.get(), raster.Row_Bytes) != raster.Row_Bytes) {
-    throw errors::End_Error("raster ends inside a row");
+// Row ROW of the raster (from the top), read at its offset with the rows
+// after it up to LAST, as many as a read holds.
+const std::uint8_t* Row_At(const Raster& raster, Bench& bench, std::int32_t row, std::int32_t last) {
+  if (row < bench.First || row >= bench.First + bench.Count) {
+    const auto most = static_cast<std::int32_t>(std::max<std::size_t>(1, Read_Bytes / raster.Row_Bytes));
+    if (!bench.Rows) bench.Rows.reset(new std::uint8_t[static_cast<std::size_t>(most) * raster.Row_Bytes]);
+    const std::int32_t count = std::min(most, last - row + 1);
+    const std::uint64_t at = raster.Offset + static_cast<std::uint64_t>(row) * raster.Row_Bytes;
+    const std::size_t got =
+        raster.Stream.Read_At(at, bench.Rows.get(), static_cast<std::size_t>(count) * raster.Row_Bytes);
+    bench.First = row;
+    bench.Count = static_cast<std::int32_t>(got / raster.Row_Bytes);
+    if (bench.Count == 0) throw errors::End_Error("raster ends inside a row");
   }
-  return bench.Row.get();
+  return bench.Rows.get() + static_cast<std::size_t>(row - bench.First) * raster.Row_Bytes;
 }
 
 Strip_Result Sweep_Strip(const Raster& raster, Bench& bench, const Strip_Job& job) {
@@ -141,7 +154,8 @@ Strip_Result Sweep_Strip(const Raster& raster, Bench& bench, const Strip_Job& jo
   try {
     bench.Above.clear();
     if (job.First_Row > 0) {
-      const std::uint8_t* above = job.In_Order ? job.Above.get() : Row_At(raster, bench, job.First_Row - 1);
+      const std::uint8_t* above =
+          job.In_Order ? job.Above.get() : Row_At(raster, bench, job.First_Row - 1, job.First_Row - 1);
       sweep::Row_Changes(above, width, bench.Above);
     }
     s.Start(bench.Above);
@@ -159,7 +173,7 @@ Strip_Result Sweep_Strip(const Raster& raster, Bench& bench, const Strip_Job& jo
         if (i >= job.Read.Count) std::rethrow_exception(job.Read.Error);
         bytes = job.Read.Bytes.get() + static_cast<std::size_t>(i) * raster.Row_Bytes;
       } else {
-        bytes = Row_At(raster, bench, row);
+        bytes = Row_At(raster, bench, row, job.First_Row + job.Rows - 1);
       }
       sweep::Row_Changes(bytes, width, s.Changes);
     } catch (const std::bad_alloc&) {

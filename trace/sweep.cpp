@@ -1,5 +1,6 @@
 #include "trace/sweep.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -82,20 +83,113 @@ void Sweep::Clear_Ends() {
   }
 }
 
+void Sweep::Prepend(Chain& chain, Corner c) {
+  if (chain.Head == nullptr || chain.Head->First == 0) {
+    Block* b = storage::New<Block>();
+    b->Next = chain.Head;
+    b->First = b->End = Block_Corners;
+    chain.Head = b;
+    if (chain.Tail == nullptr) chain.Tail = b;
+  }
+  chain.Head->Items[--chain.Head->First] = c;
+  chain.Count += 1;
+}
+
+void Sweep::Append(Chain& chain, Corner c) {
+  if (chain.Tail == nullptr || chain.Tail->End == Block_Corners) {
+    Block* b = storage::New<Block>();
+    b->Next = nullptr;
+    b->First = b->End = 0;
+    if (chain.Tail == nullptr) {
+      chain.Head = b;
+    } else {
+      chain.Tail->Next = b;
+    }
+    chain.Tail = b;
+  }
+  chain.Tail->Items[chain.Tail->End++] = c;
+  chain.Count += 1;
+}
+
+void Sweep::Release(Chain& chain) {
+  for (Block* b = chain.Head; b != nullptr;) {
+    Block* next = b->Next;
+    storage::Delete(b);
+    b = next;
+  }
+  chain = Chain{};
+}
+
+// The closed path of a chain's corners, as straight segments.
+glyphs::Path Sweep::Path_Of(const Chain& chain) {
+  Path path = nullptr;
+  try {
+    for (const Block* b = chain.Head; b != nullptr; b = b->Next) {
+      for (std::int32_t i = b->First; i < b->End; ++i) {
+        path = lists::Append(path, straights::New_Straight({static_cast<Real>(b->Items[i].X),
+                                                            static_cast<Real>(b->Items[i].Y)}));
+      }
+    }
+  } catch (...) {
+    if (path != nullptr) glyphs::Release_Path(path);
+    throw;
+  }
+  return path;
+}
+
+void Sweep::Put(Chain& chain, vectors::Vector p, bool prepend) {
+  static_assert(sizeof(vectors::Vector) == 2 * sizeof(Corner));
+  Corner halves[2];
+  std::memcpy(halves, &p, sizeof halves);
+  if (prepend) {
+    Prepend(chain, halves[1]);
+    Prepend(chain, halves[0]);
+  } else {
+    Append(chain, halves[0]);
+    Append(chain, halves[1]);
+  }
+}
+
+void Sweep::Run_Points(Chain& chain, std::int32_t x, std::int32_t to, bool prepend) const {
+  for (; x != to; x += x < to ? 1 : -1) Put(chain, points_->Horizontal(x < to ? x : x - 1), prepend);
+}
+
+glyphs::Path Sweep::Path_Of_Points(const Chain& chain) {
+  Path path = nullptr;
+  try {
+    Corner halves[2];
+    int have = 0;
+    for (const Block* b = chain.Head; b != nullptr; b = b->Next) {
+      for (std::int32_t i = b->First; i < b->End; ++i) {
+        halves[have++] = b->Items[i];
+        if (have < 2) continue;
+        have = 0;
+        vectors::Vector p;
+        std::memcpy(&p, halves, sizeof p);
+        path = lists::Append(path, straights::New_Straight(p));
+      }
+    }
+  } catch (...) {
+    if (path != nullptr) glyphs::Release_Path(path);
+    throw;
+  }
+  return path;
+}
+
 Sweep::Open_Path* Sweep::New_Open() {
   Open_Path* open = storage::New<Open_Path>();
-  open->Outline = nullptr;
+  open->Outline = Chain{};
   open->Ends[0] = open->Ends[1] = nullptr;
   open->Top[0] = open->Top[1] = -1;
   open->Event = -1;
-  open->After_Edge = nullptr;
+  open->After_Edge = 0;
   open->Gathered = false;
   open->Next_Gathered = nullptr;
   return open;
 }
 
 void Sweep::Release(Open_Path* open) {
-  if (open->Outline != nullptr) glyphs::Release_Path(open->Outline);
+  Release(open->Outline);
   storage::Delete(open);
 }
 
@@ -107,22 +201,6 @@ void Sweep::Start(const std::vector<std::int32_t>& above) {
     ends_ = lists::Append(ends_, Path_End{open, above[i]});
     open->Ends[0] = lists::Last_Node(ends_);
   }
-}
-
-lines::Segment Sweep::Corner_At(std::int32_t x) const {
-  return straights::New_Straight({static_cast<Real>(x), static_cast<Real>(y_)});
-}
-
-Path Sweep::Run_Points(Path path, std::int32_t x, std::int32_t to, bool prepend) const {
-  for (; x != to; x += x < to ? 1 : -1) {
-    const lines::Segment s = straights::New_Straight(points_->Horizontal(x < to ? x : x - 1));
-    path = prepend ? lists::Prepend(path, s) : lists::Append(path, s);
-  }
-  return path;
-}
-
-lines::Segment Sweep::Side_Point(std::int32_t x) const {
-  return straights::New_Straight(points_->Vertical(x));
 }
 
 void Sweep::Scan_Boundary(std::int32_t boundary) {
@@ -152,16 +230,18 @@ void Sweep::Start_Run() {
   const std::int32_t a = Changes[next_change_];
   const std::int32_t b = Changes[next_change_ + 1];
   next_change_ += 2;
-  Path path = nullptr;
-  if (points_ != nullptr) {
-    path = outside_ ? Run_Points(path, a, b, false) : Run_Points(path, b, a, false);
-  } else if (outside_) {
-    path = lists::Append(lists::Append(path, Corner_At(a)), Corner_At(b));
-  } else {
-    path = lists::Append(lists::Append(path, Corner_At(b)), Corner_At(a));
-  }
   Open_Path* open = New_Open();
-  open->Outline = path;
+  try {
+    if (points_ != nullptr) {
+      Run_Points(open->Outline, outside_ ? a : b, outside_ ? b : a, false);
+    } else {
+      Append(open->Outline, Corner_At(outside_ ? a : b));
+      Append(open->Outline, Corner_At(outside_ ? b : a));
+    }
+  } catch (...) {
+    Release(open);
+    throw;
+  }
   ends_ = lists::Insert_Before_Current(ends_, Path_End{open, a});
   open->Ends[0] = lists::Previous_Node(ends_);
   ends_ = lists::Insert_Before_Current(ends_, Path_End{open, b});
@@ -180,32 +260,43 @@ void Sweep::Close_Ends() {
   Open_Path* o2 = e2.Open;
   if (points_ != nullptr) {
     if (outside_) {
-      o1->Outline = lists::Prepend(o1->Outline, Side_Point(e1.X));
-      o2->Outline = Run_Points(lists::Append(o2->Outline, Side_Point(e2.X)), e2.X, e1.X, false);
+      Put(o1->Outline, Side_Point(e1.X), true);
+      Put(o2->Outline, Side_Point(e2.X), false);
+      Run_Points(o2->Outline, e2.X, e1.X, false);
     } else {
-      o1->Outline = Run_Points(lists::Append(o1->Outline, Side_Point(e1.X)), e1.X, e2.X, false);
-      o2->Outline = lists::Prepend(o2->Outline, Side_Point(e2.X));
+      Put(o1->Outline, Side_Point(e1.X), false);
+      Run_Points(o1->Outline, e1.X, e2.X, false);
+      Put(o2->Outline, Side_Point(e2.X), true);
     }
   } else if (outside_) {
-    o1->Outline = lists::Prepend(o1->Outline, Corner_At(e1.X));
-    o2->Outline = lists::Append(o2->Outline, Corner_At(e2.X));
+    Prepend(o1->Outline, Corner_At(e1.X));
+    Append(o2->Outline, Corner_At(e2.X));
   } else {
-    o1->Outline = lists::Append(o1->Outline, Corner_At(e1.X));
-    o2->Outline = lists::Prepend(o2->Outline, Corner_At(e2.X));
+    Append(o1->Outline, Corner_At(e1.X));
+    Prepend(o2->Outline, Corner_At(e2.X));
   }
   const std::int64_t event = events_++;
   if (o1 == o2) {
-    const Path outline = o1->Outline;
-    o1->Outline = nullptr;
-    storage::Delete(o1);
+    // Its ends are gone from the sweep: released here whatever fails.
+    Path outline = nullptr;
+    try {
+      outline = points_ != nullptr ? Path_Of_Points(o1->Outline) : Path_Of(o1->Outline);
+    } catch (...) {
+      Release(o1);
+      throw;
+    }
+    Release(o1);
     closed_(outline, event);
     return;
   }
   Open_Path* joined = outside_ ? o2 : o1;
   Open_Path* absorbed = outside_ ? o1 : o2;
   // The joined path goes on at the first corner of the absorbed one.
-  const lists::Node<lines::Segment> after_edge = lists::First_Node(absorbed->Outline);
-  joined->Outline = lists::Concatenate(joined->Outline, absorbed->Outline);
+  const std::int64_t after_edge = joined->Outline.Count;
+  joined->Outline.Tail->Next = absorbed->Outline.Head;
+  joined->Outline.Tail = absorbed->Outline.Tail;
+  joined->Outline.Count += absorbed->Outline.Count;
+  absorbed->Outline = Chain{};
   // Exactly one end of each path was just deleted; the other end of the
   // absorbed path now is the joined one's, an open end or one at the top.
   const int absorbed_gone = absorbed->Ends[0] == n1 || absorbed->Ends[0] == n2 ? 0 : 1;
@@ -214,8 +305,6 @@ void Sweep::Close_Ends() {
   if (remaining != nullptr) remaining->Element.Open = joined;
   joined->Ends[joined_gone] = remaining;
   joined->Top[joined_gone] = absorbed->Top[1 - absorbed_gone];
-  // The absorbed list record now only shares the joined path's nodes.
-  storage::Delete(absorbed->Outline);
   storage::Delete(absorbed);
   if (joined->Ends[0] == nullptr && joined->Ends[1] == nullptr) {
     joined->Event = event;
@@ -231,22 +320,19 @@ void Sweep::Continue_End() {
   Path_End e = lists::Current_Element(ends_);
   if (points_ != nullptr) {
     // Every row an edge goes down adds its point, straight on or not.
-    Open_Path* open = e.Open;
-    if (outside_) {
-      open->Outline = Run_Points(lists::Prepend(open->Outline, Side_Point(e.X)), e.X, c, true);
-    } else {
-      open->Outline = Run_Points(lists::Append(open->Outline, Side_Point(e.X)), e.X, c, false);
-    }
+    Chain& chain = e.Open->Outline;
+    Put(chain, Side_Point(e.X), outside_);
+    Run_Points(chain, e.X, c, outside_);
     e.X = c;
     lists::Replace_Current(ends_, e);
   } else if (c != e.X) {
     Open_Path* open = e.Open;
     if (outside_) {
-      open->Outline = lists::Prepend(open->Outline, Corner_At(e.X));
-      open->Outline = lists::Prepend(open->Outline, Corner_At(c));
+      Prepend(open->Outline, Corner_At(e.X));
+      Prepend(open->Outline, Corner_At(c));
     } else {
-      open->Outline = lists::Append(open->Outline, Corner_At(e.X));
-      open->Outline = lists::Append(open->Outline, Corner_At(c));
+      Append(open->Outline, Corner_At(e.X));
+      Append(open->Outline, Corner_At(c));
     }
     e.X = c;
     lists::Replace_Current(ends_, e);
@@ -293,12 +379,11 @@ std::vector<Piece> Sweep::Take_Pieces(std::int32_t& bottom_ends) {
     piece.Front = Is_Front(a[0]) ? a[0] : a[1];
     piece.Back = Is_Front(a[0]) ? a[1] : a[0];
     piece.Event = open->Event;
-    piece.Points.reserve(static_cast<std::size_t>(lists::Length(open->Outline)));
-    for (lists::Node<lines::Segment> s = Head(open->Outline); s != nullptr;
-         s = lists::Next_Node(s)) {
-      if (s == open->After_Edge) piece.After_Edge = piece.Points.size();
-      const vectors::Vector p = lists::Element_Of(s)->End_Point;
-      piece.Points.push_back({static_cast<std::int32_t>(p.X), static_cast<std::int32_t>(p.Y)});
+    piece.After_Edge = static_cast<std::size_t>(open->After_Edge);
+    piece.Points.resize(static_cast<std::size_t>(open->Outline.Count));
+    Corner* to = piece.Points.data();
+    for (const Block* b = open->Outline.Head; b != nullptr; b = b->Next) {
+      to = std::copy(b->Items + b->First, b->Items + b->End, to);
     }
     pieces.push_back(std::move(piece));
   }

@@ -22,9 +22,9 @@
 // one follow those of the other; at a top end whose position is odd, and
 // at a bottom end whose position is even, a piece is entered (its front).
 //
-// Working memory: the open paths, nothing per row. The pieces and paths are
-// made on the thread that sweeps; what is left open when a sweep is
-// destroyed is released.
+// Working memory: the open paths, a corner in 8 bytes, nothing per row. The
+// pieces and paths are made on the thread that sweeps; what is left open
+// when a sweep is destroyed is released.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +76,8 @@ public:
   // With POINTS (a grayscale scan's, set before each boundary by its
   // reader), a vertex at the point of every unit edge instead of every
   // corner (edge_points), in the same order along the outline; for the
-  // sweep of the whole picture, not a strip's (pieces keep corners).
+  // sweep of the whole picture, not a strip's (pieces keep corners). Each
+  // point takes two corners' room in the chains, its two coordinates' bits.
   Sweep(const Closed& closed, const edge_points::Boundary* points)
       : closed_(closed), points_(points) {}
   Sweep(const Sweep&) = delete;
@@ -107,27 +108,50 @@ private:
   };
   using End_List = lists::List<Path_End>;
   using End_Node = lists::Node<Path_End>;
+  // An open path's corners in blocks, filled from the back of the first
+  // block and the front of the last, so that the path grows at both ends
+  // and two paths join without copying.
+  static constexpr int Block_Corners = 30;
+  struct Block {
+    Corner Items[Block_Corners];
+    Block* Next;
+    std::int32_t First;
+    std::int32_t End;
+  };
+  struct Chain {
+    Block* Head = nullptr;
+    Block* Tail = nullptr;
+    std::int64_t Count = 0;
+  };
   // An open path and its two ends: either the node of Ends that names it,
   // or, for an end at the top of the strip, its position there.
   struct Open_Path {
-    glyphs::Path Outline;
+    Chain Outline;
     End_Node Ends[2];
     std::int32_t Top[2];
     // Set when the path's last open end went: see Piece.
     std::int64_t Event;
-    lists::Node<lines::Segment> After_Edge;
+    std::int64_t After_Edge;
     // For releasing what is left: see the destructor.
     bool Gathered;
     Open_Path* Next_Gathered;
   };
 
   bool Has_Change() const { return next_change_ < Changes.size(); }
-  lines::Segment Corner_At(std::int32_t x) const;
+  static void Prepend(Chain& chain, Corner c);
+  static void Append(Chain& chain, Corner c);
+  static void Release(Chain& chain);
+  static glyphs::Path Path_Of(const Chain& chain);
+  Corner Corner_At(std::int32_t x) const { return {x, y_}; }
+  // A scan's point, in two corners' room, at the chain's start or its end.
+  static void Put(Chain& chain, vectors::Vector p, bool prepend);
   // The points of the horizontal unit edges from X towards TO, the one at
-  // X first, added to PATH at its start (PREPEND) or at its end.
-  glyphs::Path Run_Points(glyphs::Path path, std::int32_t x, std::int32_t to, bool prepend) const;
+  // X first, put at the chain's start (PREPEND) or at its end.
+  void Run_Points(Chain& chain, std::int32_t x, std::int32_t to, bool prepend) const;
   // The point of the vertical unit edge at X in the row above the boundary.
-  lines::Segment Side_Point(std::int32_t x) const;
+  vectors::Vector Side_Point(std::int32_t x) const { return points_->Vertical(x); }
+  // The closed path of a chain of points.
+  static glyphs::Path Path_Of_Points(const Chain& chain);
   void Start_Run();
   void Close_Ends();
   void Continue_End();
