@@ -90,40 +90,49 @@ public:
   const std::vector<float>& Crowded() {
     const int f = Crowd_Reach;
     const auto width = static_cast<std::size_t>(header_.Width);
-    // Rows next_ - f .. next_ + f in the window (those inside the picture).
-    // The arrays of a row are made once one has come: a promised row with
-    // nothing behind it costs no memory.
+    // Rows next_ - f .. next_ + f in the window (those inside the picture),
+    // each also clamped to [0, 1]. The arrays of a row are made once one
+    // has come: a promised row with nothing behind it costs no memory.
     while (loaded_ < std::min<std::int64_t>(next_ + f + 1, header_.Height)) {
       window_.emplace_back();
       Level_Row(window_.back());
-      if (sums_.empty()) sums_.assign(width, 0.0);
-      for (std::size_t x = 0; x < width; ++x) sums_[x] += std::clamp(window_.back()[x], 0.0f, 1.0f);
+      clamped_.emplace_back(window_.back());
+      for (float& v : clamped_.back()) v = std::min(std::max(v, 0.0f), 1.0f);
       loaded_ += 1;
     }
     while (first_ < next_ - f) {
-      for (std::size_t x = 0; x < width; ++x) sums_[x] -= std::clamp(window_.front()[x], 0.0f, 1.0f);
       window_.pop_front();
+      clamped_.pop_front();
       first_ += 1;
+    }
+    // The sums down the window's columns, with F zeros either side, then
+    // across F columns either side: without a running sum, so that nothing
+    // drifts from row to row.
+    const auto fs = static_cast<std::size_t>(f);
+    sums_.assign(width + 2 * fs, 0.0);
+    for (const std::vector<float>& row : clamped_) {
+      double* sum = sums_.data() + fs;
+      for (std::size_t x = 0; x < width; ++x) sum[x] += row[x];
+    }
+    box_.assign(width, 0.0);
+    for (std::size_t d = 0; d <= 2 * fs; ++d) {
+      const double* sum = sums_.data() + d;
+      for (std::size_t x = 0; x < width; ++x) box_[x] += sum[x];
     }
     const std::vector<float>& here = window_[static_cast<std::size_t>(next_ - first_)];
     out_.resize(2 * width);
     std::copy(here.begin(), here.end(), out_.begin());
-    double run = 0.0;
-    const auto fs = static_cast<std::size_t>(f);
-    for (std::size_t x = 0; x < std::min(fs, width); ++x) run += sums_[x];
     const double area = static_cast<double>((2 * f + 1) * (2 * f + 1));
     for (std::size_t x = 0; x < width; ++x) {
-      if (x + fs < width) run += sums_[x + fs];
-      const float mean = static_cast<float>(run / area);
+      const auto mean = static_cast<float>(box_[x] / area);
       out_[width + x] = std::min(std::max(mean, edge_points::Ink_From), Most_Threshold);
-      if (x >= fs) run -= sums_[x - fs];
     }
     next_ += 1;
     return out_;
   }
 
-  std::deque<std::vector<float>> window_;
-  std::vector<double> sums_;
+  std::deque<std::vector<float>> window_, clamped_;
+  std::vector<double> sums_, box_;
   std::vector<float> out_;
   std::int64_t next_ = 0, first_ = 0, loaded_ = 0;
 
