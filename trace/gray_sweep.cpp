@@ -96,8 +96,10 @@ public:
     while (loaded_ < std::min<std::int64_t>(next_ + f + 1, header_.Height)) {
       window_.emplace_back();
       Level_Row(window_.back());
-      clamped_.emplace_back(window_.back());
-      for (float& v : clamped_.back()) v = std::min(std::max(v, 0.0f), 1.0f);
+      const std::vector<float>& row = window_.back();
+      clamped_.emplace_back(row.size());
+      float* clamped = clamped_.back().data();
+      for (std::size_t x = 0; x < row.size(); ++x) clamped[x] = std::min(std::max(row[x], 0.0f), 1.0f);
       loaded_ += 1;
     }
     while (first_ < next_ - f) {
@@ -122,9 +124,9 @@ public:
     const std::vector<float>& here = window_[static_cast<std::size_t>(next_ - first_)];
     out_.resize(2 * width);
     std::copy(here.begin(), here.end(), out_.begin());
-    const double area = static_cast<double>((2 * f + 1) * (2 * f + 1));
+    const double share = 1.0 / static_cast<double>((2 * f + 1) * (2 * f + 1));
     for (std::size_t x = 0; x < width; ++x) {
-      const auto mean = static_cast<float>(box_[x] / area);
+      const auto mean = static_cast<float>(box_[x] * share);
       out_[width + x] = std::min(std::max(mean, edge_points::Ink_From), Most_Threshold);
     }
     next_ += 1;
