@@ -48,21 +48,20 @@ std::string Pgm(int width, int height, Level level) {
   return pgm;
 }
 
+// A scan drawn as ASCII art: paper of 240, '#' ink of 40, 'h' of HALF (a
+// little past halfway), 'm' of 90.
+std::string Art_Scan(const std::vector<std::string>& art, int half) {
+  return Pgm(static_cast<int>(art[0].size()), static_cast<int>(art.size()), [&](int x, int y) {
+    const char c = art[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    return c == '#' ? 40 : c == 'h' ? half : c == 'm' ? 90 : 240;
+  });
+}
+
 TEST(Gray_Sweep, A_Small_Scan_Gives_Its_Outline) {
   // Paper of 240, a block of ink of 40 with a soft left edge (a column of
-  // 130, just past half way) and a pixel of 90 below it: each vertex is a unit edge's
-  // point, a vertical edge per row the sweep goes down.
-  const char* const art[] = {
-      "......",
-      ".h###.",
-      ".h###.",
-      "..m...",
-      "......",
-  };
-  const std::string scan = Pgm(6, 5, [&](int x, int y) {
-    const char c = art[y][x];
-    return c == '#' ? 40 : c == 'h' ? 130 : c == 'm' ? 90 : 240;
-  });
+  // 130, just past half way) and a pixel of 90 below it: each vertex is a
+  // unit edge's point, a vertical edge per row the sweep goes down.
+  const std::string scan = Art_Scan({"......", ".h###.", ".h###.", "..m...", "......"}, 130);
   EXPECT_EQ(Traced(scan, 16),
             "gray 6x5\n2.1667 1.5000, 1.5000 2.4091, 1.4091 2.5000, 1.4091 3.5000, 1.5000 3.5909, "
             "2.5000 4.0000, 3.5000 4.0000, 4.5000 4.0000, 5.0000 3.5000, 5.0000 2.5000, "
@@ -75,18 +74,13 @@ TEST(Gray_Sweep, A_Halo_Between_Strokes_Is_Paper) {
   // pixel its threshold rises, so the middle of the gap is paper (a thin
   // hole), its ends, with less ink around, ink; the same level on its own,
   // with no ink near, is ink.
-  const char* const art[] = {
-      "..........",
-      ".##h##....",
-      ".##h##..h.",
-      ".##h##..h.",
-      ".##h##....",
-      "..........",
-  };
-  const std::string scan = Pgm(10, 6, [&](int x, int y) {
-    const char c = art[y][x];
-    return c == '#' ? 40 : c == 'h' ? 128 : 240;
-  });
+  const std::string scan = Art_Scan({"..........",  //
+                                      ".##h##....",  //
+                                      ".##h##..h.",  //
+                                      ".##h##..h.",  //
+                                      ".##h##....",  //
+                                      ".........."},
+                                     128);
   EXPECT_EQ(Traced(scan, 16),
             "gray 10x6\n"
             "3.5218 2.5000, 3.5218 3.5000, 3.5000 4.0000, 3.4782 3.5000, 3.4782 2.5000, "
