@@ -79,6 +79,14 @@ void Trace(const std::string& input) {
   // One input in four drops specks, one in four smooths.
   if ((mode & 32) != 0) p.Specks = static_cast<std::int64_t>(1 + mode / 128 % 5);
   if ((mode & 64) != 0) p.Smoothing.Radius = 0.5 + static_cast<double>(mode / 128 % 4);
+  // A grayscale scan: the same asked of its cleaning (else its preset's),
+  // at staff heights of 8 to 248 pixels, whose blocks of paper and ink
+  // levels are 4 to 62 pixels wide.
+  if (input.rfind("P5", 0) == 0) {
+    if ((mode & 32) != 0) p.Gray_Specks = p.Specks;
+    if ((mode & 64) != 0) p.Gray_Radius = p.Smoothing.Radius;
+    p.Staff_Height = static_cast<double>(8 + mode / 16 % 7 * 40);
+  }
   // One input in four has an output that fails somewhere in its first
   // kilobytes, one in four numbers too large to write beyond 6 to 20 pixels
   // from the centre (in the header, or in some paths only).

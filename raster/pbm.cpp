@@ -6,20 +6,30 @@
 
 namespace pbm {
 
+namespace {
+
+Expect_P4 Not_A_Bitmap(const pnm::Magic_Number& magic) {
+  std::string message = "not a PBM file: expected \"P4\" but found \"";
+  message += magic[0];
+  message += magic[1];
+  message += '"';
+  return Expect_P4(message);
+}
+
+}  // namespace
+
 pnm::Magic_Number Read_Magic(pipes::Byte_Stream& stream) {
   const pnm::Magic_Number magic = pnm::Read_Magic(stream);
   for (const pnm::Magic_Number& accepted : Accepted_Magics) {
     if (magic == accepted) return magic;
   }
-  std::string message = "not a PBM file: expected \"P4\" but found \"";
-  message += magic[0];
-  message += magic[1];
-  message += '"';
-  throw Expect_P4(message);
+  throw Not_A_Bitmap(magic);
 }
 
 Size Read_Header(pipes::Byte_Stream& stream) {
-  Read_Magic(stream);
+  // A bitmap's header: the scan a further magic names is another reader's.
+  const pnm::Magic_Number magic = Read_Magic(stream);
+  if (magic != Accepted_Magics[0]) throw Not_A_Bitmap(magic);
   return pnm::Read_Size(stream);
 }
 

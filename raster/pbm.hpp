@@ -30,7 +30,8 @@ using Size = pnm::Size;
 
 // The magic numbers of the bitmaps the tracer reads. A reader of a further
 // one takes over after Read_Magic.
-inline constexpr pnm::Magic_Number Accepted_Magics[] = {{'P', '4'}};
+// A grayscale scan, P5, is read by pgm_rows; Read_Header takes P4 alone.
+inline constexpr pnm::Magic_Number Accepted_Magics[] = {{'P', '4'}, {'P', '5'}};
 
 pnm::Magic_Number Read_Magic(pipes::Byte_Stream& stream);
 Size Read_Header(pipes::Byte_Stream& stream);

@@ -92,6 +92,9 @@ void Run(int argc, char** argv) {
     messages::Show_Error("Center must be a finite number.");
     return;
   }
+  // A grayscale scan is cleaned whether --scan is given or not.
+  if (specks_given) p.Gray_Specks = p.Specks;
+  if (smoothing_given) p.Gray_Radius = p.Smoothing.Radius;
   if (scan) Fill_In_Scan(p, specks_given, smoothing_given);
 
   messages::Show_Progress("reading PBM from standard input");

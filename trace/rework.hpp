@@ -19,6 +19,7 @@
 
 #include "outline/glyphs.hpp"
 #include "trace/curves.hpp"
+#include "trace/scan_paths.hpp"
 #include "trace/smoothing.hpp"
 
 namespace rework {
@@ -39,6 +40,10 @@ struct Settings {
   // Threads that the curves of one long path may be fitted on (the outline
   // is the same for every number).
   int Jobs = 1;
+  // A grayscale scan's path (gray_sweep's) is cleaned as SCAN says instead
+  // (scan_paths), its curves made closer to it; null for a bitmap's. Must
+  // outlive the Reworker.
+  const scan_paths::Cleaning* Scan = nullptr;
 };
 
 // The stages, as bits of a set, in the order they run.
@@ -64,6 +69,10 @@ public:
   Reworked Rework(glyphs::Path path);
 
 private:
+  Reworked Rework_Scan(glyphs::Path path);
+  // Curves in passes of the tolerances times SHARE.
+  void Make_Curves(glyphs::Path& path, Real share);
+
   const Settings settings_;
   smoothing::Smoother smoother_;
   curves::Curve_Fitter fitter_;

@@ -28,12 +28,18 @@ std::int64_t Corner_Reach(Real radius) {
   return std::max<std::int64_t>(2, std::llround(std::min(1.5 * radius, 1e15)));
 }
 
+// How many samples before and after a sample its average reaches: three
+// standard deviations, where the Gaussian's weight is down to 1 %.
+std::int64_t Window_Span(Real radius) {
+  return static_cast<std::int64_t>(std::ceil(std::min(3.0 * radius, 1e15)));
+}
+
 }  // namespace
 
 bool Smoother::Smooth_Path(glyphs::Path& path, const Settings& settings) {
   if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return false;
   const std::int64_t reach = Corner_Reach(settings.Radius);
-  const auto span = static_cast<std::int64_t>(std::ceil(std::min(3.0 * settings.Radius, 1e15)));
+  const std::int64_t span = Window_Span(settings.Radius);
   // The middle of every unit of every edge: one sample per pixel of outline.
   // Of a long edge only the ends, as far as an average or a turn there
   // reaches: what lies between is on the same line and adds nothing but
@@ -58,6 +64,22 @@ bool Smoother::Smooth_Path(glyphs::Path& path, const Settings& settings) {
     }
     from = to;
   }
+  return Smooth_Samples(path, settings);
+}
+
+bool Smoother::Smooth_Points(glyphs::Path& path, const Settings& settings) {
+  if (!(settings.Radius > 0.0) || lists::Is_Empty(path)) return false;
+  samples_.clear();
+  gaps_.clear();
+  for (Node n = lists::First_Node(path); n != nullptr; n = lists::Next_Node(n)) {
+    samples_.push_back(lists::Element_Of(n)->End_Point);
+  }
+  return Smooth_Samples(path, settings);
+}
+
+bool Smoother::Smooth_Samples(glyphs::Path& path, const Settings& settings) {
+  const std::int64_t reach = Corner_Reach(settings.Radius);
+  const std::int64_t span = Window_Span(settings.Radius);
   const auto count = static_cast<std::int64_t>(samples_.size());
   // Arrays grown for a long path are not kept for the short ones after it.
   const auto fit = [count](auto& array) {

@@ -44,8 +44,14 @@ public:
   // Replaces PATH by its smoothed outline and returns true; false where it
   // leaves the path alone.
   bool Smooth_Path(glyphs::Path& path, const Settings& settings);
+  // The same for an outline whose vertices are its samples already (one
+  // per unit edge of a pixel outline, as a grayscale scan's are traced).
+  bool Smooth_Points(glyphs::Path& path, const Settings& settings);
 
 private:
+  // Smooth_Path's work on the samples of PATH, in samples_ and gaps_.
+  bool Smooth_Samples(glyphs::Path& path, const Settings& settings);
+
   std::vector<Vector> samples_;
   std::vector<Vector> line_;
   std::vector<Vector> averaged_;

@@ -137,6 +137,45 @@ glyphs::Path Sweep::Path_Of(const Chain& chain) {
   return path;
 }
 
+void Sweep::Put(Chain& chain, vectors::Vector p, bool prepend) {
+  static_assert(sizeof(vectors::Vector) == 2 * sizeof(Corner));
+  Corner halves[2];
+  std::memcpy(halves, &p, sizeof halves);
+  if (prepend) {
+    Prepend(chain, halves[1]);
+    Prepend(chain, halves[0]);
+  } else {
+    Append(chain, halves[0]);
+    Append(chain, halves[1]);
+  }
+}
+
+void Sweep::Run_Points(Chain& chain, std::int32_t x, std::int32_t to, bool prepend) const {
+  for (; x != to; x += x < to ? 1 : -1) Put(chain, points_->Horizontal(x < to ? x : x - 1), prepend);
+}
+
+glyphs::Path Sweep::Path_Of_Points(const Chain& chain) {
+  Path path = nullptr;
+  try {
+    Corner halves[2];
+    int have = 0;
+    for (const Block* b = chain.Head; b != nullptr; b = b->Next) {
+      for (std::int32_t i = b->First; i < b->End; ++i) {
+        halves[have++] = b->Items[i];
+        if (have < 2) continue;
+        have = 0;
+        vectors::Vector p;
+        std::memcpy(&p, halves, sizeof p);
+        path = lists::Append(path, straights::New_Straight(p));
+      }
+    }
+  } catch (...) {
+    if (path != nullptr) glyphs::Release_Path(path);
+    throw;
+  }
+  return path;
+}
+
 Sweep::Open_Path* Sweep::New_Open() {
   Open_Path* open = storage::New<Open_Path>();
   open->Outline = Chain{};
@@ -193,8 +232,12 @@ void Sweep::Start_Run() {
   next_change_ += 2;
   Open_Path* open = New_Open();
   try {
-    Append(open->Outline, Corner_At(outside_ ? a : b));
-    Append(open->Outline, Corner_At(outside_ ? b : a));
+    if (points_ != nullptr) {
+      Run_Points(open->Outline, outside_ ? a : b, outside_ ? b : a, false);
+    } else {
+      Append(open->Outline, Corner_At(outside_ ? a : b));
+      Append(open->Outline, Corner_At(outside_ ? b : a));
+    }
   } catch (...) {
     Release(open);
     throw;
@@ -215,7 +258,17 @@ void Sweep::Close_Ends() {
   ends_ = lists::Delete_Current(ends_);
   Open_Path* o1 = e1.Open;
   Open_Path* o2 = e2.Open;
-  if (outside_) {
+  if (points_ != nullptr) {
+    if (outside_) {
+      Put(o1->Outline, Side_Point(e1.X), true);
+      Put(o2->Outline, Side_Point(e2.X), false);
+      Run_Points(o2->Outline, e2.X, e1.X, false);
+    } else {
+      Put(o1->Outline, Side_Point(e1.X), false);
+      Run_Points(o1->Outline, e1.X, e2.X, false);
+      Put(o2->Outline, Side_Point(e2.X), true);
+    }
+  } else if (outside_) {
     Prepend(o1->Outline, Corner_At(e1.X));
     Append(o2->Outline, Corner_At(e2.X));
   } else {
@@ -227,7 +280,7 @@ void Sweep::Close_Ends() {
     // Its ends are gone from the sweep: released here whatever fails.
     Path outline = nullptr;
     try {
-      outline = Path_Of(o1->Outline);
+      outline = points_ != nullptr ? Path_Of_Points(o1->Outline) : Path_Of(o1->Outline);
     } catch (...) {
       Release(o1);
       throw;
@@ -265,7 +318,14 @@ void Sweep::Continue_End() {
   const std::int32_t c = Changes[next_change_];
   next_change_ += 1;
   Path_End e = lists::Current_Element(ends_);
-  if (c != e.X) {
+  if (points_ != nullptr) {
+    // Every row an edge goes down adds its point, straight on or not.
+    Chain& chain = e.Open->Outline;
+    Put(chain, Side_Point(e.X), outside_);
+    Run_Points(chain, e.X, c, outside_);
+    e.X = c;
+    lists::Replace_Current(ends_, e);
+  } else if (c != e.X) {
     Open_Path* open = e.Open;
     if (outside_) {
       Prepend(open->Outline, Corner_At(e.X));

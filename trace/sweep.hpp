@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "outline/glyphs.hpp"
+#include "trace/edge_points.hpp"
 
 namespace sweep {
 
@@ -72,6 +73,13 @@ public:
   using Closed = std::function<void(glyphs::Path, std::int64_t event)>;
 
   explicit Sweep(const Closed& closed) : closed_(closed) {}
+  // With POINTS (a grayscale scan's, set before each boundary by its
+  // reader), a vertex at the point of every unit edge instead of every
+  // corner (edge_points), in the same order along the outline; for the
+  // sweep of the whole picture, not a strip's (pieces keep corners). Each
+  // point takes two corners' room in the chains, its two coordinates' bits.
+  Sweep(const Closed& closed, const edge_points::Boundary* points)
+      : closed_(closed), points_(points) {}
   Sweep(const Sweep&) = delete;
   Sweep& operator=(const Sweep&) = delete;
   ~Sweep();
@@ -135,6 +143,15 @@ private:
   static void Release(Chain& chain);
   static glyphs::Path Path_Of(const Chain& chain);
   Corner Corner_At(std::int32_t x) const { return {x, y_}; }
+  // A scan's point, in two corners' room, at the chain's start or its end.
+  static void Put(Chain& chain, vectors::Vector p, bool prepend);
+  // The points of the horizontal unit edges from X towards TO, the one at
+  // X first, put at the chain's start (PREPEND) or at its end.
+  void Run_Points(Chain& chain, std::int32_t x, std::int32_t to, bool prepend) const;
+  // The point of the vertical unit edge at X in the row above the boundary.
+  vectors::Vector Side_Point(std::int32_t x) const { return points_->Vertical(x); }
+  // The closed path of a chain of points.
+  static glyphs::Path Path_Of_Points(const Chain& chain);
   void Start_Run();
   void Close_Ends();
   void Continue_End();
@@ -143,6 +160,7 @@ private:
   void Clear_Ends();
 
   const Closed& closed_;
+  const edge_points::Boundary* points_ = nullptr;
   End_List ends_ = nullptr;
   // Paths whose ends are both at the top, in the order they were made so.
   std::vector<Open_Path*> hanging_;

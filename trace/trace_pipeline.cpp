@@ -16,7 +16,10 @@
 #include "outline/cubics.hpp"
 #include "outline/transforms.hpp"
 #include "text/digits_strings.hpp"
+#include "raster/pgm_rows.hpp"
+#include "trace/gray_sweep.hpp"
 #include "trace/read_pbm.hpp"
+#include "trace/scan_paths.hpp"
 #include "trace/strips.hpp"
 
 namespace trace_pipeline {
@@ -88,14 +91,31 @@ bool Spans_Area(Path path) {
   return false;
 }
 
-rework::Settings Rework_Settings(const Parameters& p) {
+// SCAN: a grayscale scan's cleaning, or null for a bitmap.
+rework::Settings Rework_Settings(const Parameters& p, const scan_paths::Cleaning* scan) {
   rework::Settings s;
   s.Pixels = p.Pixels;
   s.Straight = p.Straight;
   s.Specks = p.Specks;
   s.Smoothing = p.Smoothing;
   s.Jobs = p.Jobs;
+  s.Scan = scan;
   return s;
+}
+
+// A grayscale scan's cleaning: the preset's for the staff height, with what
+// the parameters ask instead.
+scan_paths::Cleaning Scan_Cleaning(const Parameters& p) {
+  scan_paths::Cleaning scan = scan_paths::Gray_Preset(p.Staff_Height);
+  if (p.Gray_Specks) {
+    // The specks asked for, and no more.
+    scan.Specks = *p.Gray_Specks;
+    scan.Dust = 0.0;
+    scan.Hair_Area = 0.0;
+  }
+  if (p.Gray_Radius) scan.Smoothing.Radius = *p.Gray_Radius;
+  scan.Smoothing.Corner_Degrees = p.Smoothing.Corner_Degrees;
+  return scan;
 }
 
 // One thread's finishing of closed paths: the rework, the move and the
@@ -103,8 +123,9 @@ rework::Settings Rework_Settings(const Parameters& p) {
 // written, each is tested (see Trace).
 class Finisher final : public strips::Finisher {
 public:
-  Finisher(const Parameters& p, Vector offset, Real factor, std::atomic<bool>& area_seen)
-      : p_(p), reworker_(Rework_Settings(p)), offset_(offset), factor_(factor),
+  Finisher(const Parameters& p, Vector offset, Real factor, std::atomic<bool>& area_seen,
+           const scan_paths::Cleaning* scan = nullptr)
+      : p_(p), reworker_(Rework_Settings(p, scan)), offset_(offset), factor_(factor),
         area_seen_(area_seen) {}
 
   // Takes the path: its text (none for a dropped speck) and its stages.
@@ -302,7 +323,11 @@ void Sweep_Here(pipes::Byte_Stream& input, pbm::Size size, Finisher& finisher, W
 
 Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& parameters) {
   const Real factor = glyphs::Units_Per_Staff_Height / parameters.Staff_Height;
-  const pbm::Size size = pbm::Read_Header(input);
+  const pnm::Magic_Number magic = pbm::Read_Magic(input);
+  // A grayscale scan: its header, then traced as a scan.
+  const bool gray = magic == pnm::Magic_Number{'P', '5'};
+  const pgm_rows::Header scan_header = gray ? pgm_rows::Read_Header_After_Magic(input) : pgm_rows::Header{};
+  const pbm::Size size = gray ? pbm::Size{scan_header.Width, scan_header.Height} : pnm::Read_Size(input);
   Check_Center(parameters, size);
   // The frame is the whole glyph's, moved the same way: a glyph without
   // paths carries it through the same transforms.
@@ -322,7 +347,16 @@ Traced Trace(pipes::Byte_Stream& input, std::ostream& output, const Parameters& 
   std::atomic<bool> area_seen{false};
   Writer writer(parameters, output, glyphs::Frame(frame));
   try {
-    if (!in_strips) {
+    if (gray) {
+      const scan_paths::Cleaning scan = Scan_Cleaning(parameters);
+      gray_sweep::Settings s;
+      s.Jobs = parameters.Jobs;
+      s.In_Flight_Per_Job = parameters.Hand_Over.Most_In_Flight;
+      gray_sweep::Trace(
+          input, scan_header, parameters.Staff_Height, s,
+          [&] { return std::make_unique<Finisher>(parameters, offset, factor, area_seen, &scan); },
+          [&](std::string_view text, unsigned done) { writer.Write(text, done); });
+    } else if (!in_strips) {
       Finisher finisher(parameters, offset, factor, area_seen);
       Sweep_Here(input, size, finisher, writer);
     } else {

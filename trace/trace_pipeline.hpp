@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 
 #include "outline/glyphs.hpp"
@@ -68,6 +69,10 @@ struct Parameters {
   std::int64_t Specks = 0;
   // Ragged edges made smooth before the curves (a radius of 0: not).
   smoothing::Settings Smoothing;
+  // A grayscale scan is always cleaned: with these where they are given,
+  // else with scan_paths::Gray_Preset's for the staff height.
+  std::optional<std::int64_t> Gray_Specks;
+  std::optional<Real> Gray_Radius;
   // Threads that rework paths, the calling one included; 1 starts none.
   int Jobs = 1;
   // How the work is shared out; the output never depends on it.

@@ -59,10 +59,16 @@ def read_sizes(path):
 def inked_edges(path):
     """The edges of a bitmap that its ink touches."""
     with open(path, "rb") as file:
-        width, height, rows = netpbm.read_pbm(file.read(), path)
+        data = file.read()
+    if data.startswith(b"P5"):
+        # A grayscale scan: ink where it is darker than half.
+        width, height, rows = netpbm.read_scan_ink(data, path)
+        black = lambda row, column: row[column]  # noqa: E731
+    else:
+        width, height, rows = netpbm.read_pbm(data, path)
+        black = netpbm.black
     if width == 0 or height == 0:
         return []
-    black = netpbm.black
     touched = []
     if any(black(rows[0], c) for c in range(width)):
         touched.append("top")

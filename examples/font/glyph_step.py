@@ -7,7 +7,7 @@
                                                        renders at the table's staff height
                                                        or at HEIGHT; OUT.origin says where
                                                        the origin is in the picture
-    glyph_step.py threshold SCAN OUT.pbm               a grayscale PGM or PNG scan to PBM
+    glyph_step.py gray SCAN OUT.pgm                    a grayscale PGM or PNG scan to raw PGM
     glyph_step.py options STAMP                        checks TRACE_OPTIONS, notes it in STAMP
     glyph_step.py units INKTRACE OUT                   writes inktrace's units per staff height
     glyph_step.py fontconfig FOLDER                    FOLDER/fonts.conf for the fonts in
@@ -190,12 +190,11 @@ def render(table, name, eps, out, inkrender, height=None):
     write_whole(out, picture)
 
 
-def threshold(scan, out):
-    """Gray to black and white by netpbm: the threshold pamthreshold finds for
-    the picture."""
+def gray(scan, out):
+    """A scan as the raw PGM that inktrace traces, by netpbm: a PNG's
+    transparency on white, colour turned gray, a plain PGM made raw."""
     first = ["pngtopnm", "-mix", "-background=white"] if scan.endswith(".png") else ["pamtopnm"]
-    commands = [first, ["ppmtopgm"], ["pamthreshold"], ["pamtopnm"]]
-    write_whole(out, pipeline(commands, scan))
+    write_whole(out, pipeline([first, ["ppmtopgm"]], scan))
 
 
 def options(stamp):
@@ -308,7 +307,7 @@ def places(out, *others):
 
 
 STEPS = {"draw": (draw, (3,)), "trace": (trace, (5,)), "render": (render, (5, 6)),
-         "threshold": (threshold, (2,)), "options": (options, (1,)), "units": (units, (2,)),
+         "gray": (gray, (2,)), "options": (options, (1,)), "units": (units, (2,)),
          "fontconfig": (fontconfig, (1,)), "engrave": (engrave, (3,)),
          "places": (places, (1, 2, 3, 4, 5))}
 

@@ -320,7 +320,7 @@ def find_glyph(path, name):
 
 
 # The bitmap files a glyph may have in a folder of scans, in the order they
-# are looked for: a PBM as it is, a grayscale scan thresholded.
+# are looked for: a PBM as it is, a grayscale scan made a raw PGM.
 BITMAP_SUFFIXES = (".pbm", ".pgm", ".png")
 
 

@@ -38,6 +38,25 @@ def read_pgm(data, what):
     return _read(data, b"P5", what)
 
 
+def read_scan_ink(data, what):
+    """Width, height and, for each row, whether each pixel of a grayscale
+    scan (a raw PGM of any maxval) is darker than half its maxval."""
+    found = HEADER.match(data)
+    if found is None or found.group(1) != b"P5" or found.group(4) is None:
+        raise PictureError("%s: not a raw PGM" % what)
+    width, height, maxval = int(found.group(2)), int(found.group(3)), int(found.group(4))
+    size = 2 if maxval > 255 else 1
+    pixels = data[found.end():]
+    if maxval == 0 or len(pixels) < width * height * size:
+        raise PictureError("%s: cut off" % what)
+    rows = []
+    for r in range(height):
+        row = pixels[r * width * size:(r + 1) * width * size]
+        levels = row if size == 1 else [row[2 * c] << 8 | row[2 * c + 1] for c in range(width)]
+        rows.append([2 * v < maxval for v in levels])
+    return width, height, rows
+
+
 def black(row, column):
     """Whether pixel COLUMN of a PBM row is black."""
     return bool(row[column // 8] & (0x80 >> column % 8))

@@ -64,8 +64,7 @@ Size Header_Size(const std::string& file, const std::string& magic) {
 // The tools that the Makefile and its scripts call, by need.
 const std::initializer_list<const char*> Table_Tools = {"make", "python3"};
 const std::initializer_list<const char*> Workflow_Tools = {
-    "make", "python3", "fontforge", "pbmtext", "pamtopnm", "pnmtopng", "pngtopnm", "ppmtopgm",
-    "pamthreshold"};
+    "make", "python3", "fontforge", "pbmtext", "pamtopnm", "pnmtopng", "pngtopnm", "ppmtopgm"};
 const std::initializer_list<const char*> Engrave_Tools = {"abcm2ps", "rsvg-convert", "pnmcrop",
                                                           "pnmpad"};
 
@@ -435,9 +434,9 @@ TEST_F(Font_Workflow, A_Shared_Code_Point_Is_Refused_However_It_Came_About) {
   EXPECT_EQ(sound.Out, "a\tU+F400\nb\tU+F401\nc\tU+F402\n");
 }
 
-// Grayscale scans beside bitmaps: a PGM and a PNG are thresholded with
-// netpbm into the bitmap they show; trace options reach inktrace as
-// arguments, and a change of them traces again.
+// Grayscale scans beside bitmaps: a PGM and a PNG are made the same raw PGM
+// and traced as they are, into the ring the bitmap shows; trace options
+// reach inktrace as arguments, and a change of them traces again.
 // Labels: long tools
 TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
   if (const std::string why = Workflow_Missing(); !why.empty()) TOOL_MISSING() << why;
@@ -483,12 +482,20 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
   const auto make = with({"check"});
   ASSERT_EQ(make.Status, 0) << make.Out << make.Err;
   const std::filesystem::path out = dir_ / "out";
-  for (const char* name : {"grey", "photo"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(Read_File(out / "thresholded" / (std::string(name) + ".pbm")), pbm_art::Pbm(ring));
-    EXPECT_EQ(Read_File(out / "eps" / (std::string(name) + ".eps")),
-              Read_File(out / "eps" / "plain.eps"));
-  }
+  EXPECT_EQ(Read_File(out / "gray" / "grey.pgm"), gray);
+  EXPECT_EQ(Read_File(out / "gray" / "photo.pgm"), gray);
+  const std::string traced = Read_File(out / "eps" / "grey.eps");
+  EXPECT_EQ(Read_File(out / "eps" / "photo.eps"), traced);
+  // The ring and its hole, as from the bitmap.
+  const auto paths = [](const std::string& eps) {
+    std::size_t n = 0;
+    for (std::size_t at = eps.find(" moveto\n"); at != std::string::npos; at = eps.find(" moveto\n", at + 1)) {
+      n += 1;
+    }
+    return n;
+  };
+  EXPECT_EQ(paths(traced), 2u) << traced;
+  EXPECT_EQ(paths(Read_File(out / "eps" / "plain.eps")), 2u);
   const std::string curved = Read_File(out / "eps" / "plain.eps");
   EXPECT_NE(curved.find(" curveto\n"), std::string::npos);
   // -s: straight lines only, traced again because the options changed; the
@@ -524,7 +531,7 @@ TEST_F(Font_Workflow, Takes_Grayscale_Scans_And_Trace_Options) {
     EXPECT_NE(bad.Status, 0);
     EXPECT_NE(bad.Err.find(c.Message), std::string::npos) << bad.Err;
     EXPECT_FALSE(std::filesystem::exists(out / "eps"));
-    EXPECT_FALSE(std::filesystem::exists(out / "thresholded"));
+    EXPECT_FALSE(std::filesystem::exists(out / "gray"));
     EXPECT_FALSE(std::filesystem::exists(planted));
   }
 }

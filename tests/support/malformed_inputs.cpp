@@ -29,6 +29,7 @@ const std::vector<Case>& Inktrace_Cases() {
   const std::string above_limit = Raised("CHECKS.RANGE_ERROR", "header number above 2147483647");
   const std::string bad_height = "inktrace: Staff height must be a non-zero number.";
   const std::string bad_center = "inktrace: Center must be a finite number.";
+  const std::string no_glyph = "inktrace: no black pixels found";
   const std::string try_help = "\ninktrace: Try --help for more information.";
   auto expect_p4 = [](const std::string& found) {
     return Raised("PBM.EXPECT_P4", "not a PBM file: expected \"P4\" but found \"" + found + "\"");
@@ -47,7 +48,7 @@ const std::vector<Case>& Inktrace_Cases() {
       // The height needs a separator after it to be complete.
       {"header cut after the height", loud, "P4 1 1", 1, end_of_input},
       {"ascii bitmap", quiet, "P1\n1 1\n1\n", 1, expect_p4("P1")},
-      {"graymap", loud, "P5\n1 1\n255\n\x00"s, 1, expect_p4("P5")},
+      {"pixmap", loud, "P6\n1 1\n255\n\x00\x00\x00"s, 1, expect_p4("P6")},
       {"garbage magic", quiet, "GIF89a 1 1\n\x80", 1, expect_p4("GI")},
       // The magic is tested first, and bytes that are no text are shown
       // escaped.
@@ -81,6 +82,30 @@ const std::vector<Case>& Inktrace_Cases() {
       {"largest bitmap promised, no raster", loud, "P4\n2147483647 2147483647\n", 1,
        short_raster},
       {"tallest bitmap promised, one row given", quiet, "P4\n1 2147483647\n\x80", 1, short_raster},
+      // Grayscale scans. One level all over is paper, whatever the level.
+      {"scan of one black pixel", loud, "P5\n1 1\n255\n\x00"s, 1, no_glyph},
+      {"scan all paper", loud, "P5 3 3 255\n" + std::string(9, '\xff'), 1, no_glyph},
+      {"scan all ink", loud, "P5 3 3 65535\n" + std::string(18, '\0'), 1, no_glyph},
+      {"scan of maxval 0", quiet, "P5\n2 2\n0\n\0\0\0\0"s, 1,
+       Raised("CHECKS.RANGE_ERROR", "header maxval is 0")},
+      {"scan of maxval 65536", loud, "P5\n1 1\n65536\n\0\0"s, 1,
+       Raised("CHECKS.RANGE_ERROR", "header maxval above 65535")},
+      {"scan of maxval above every limit", quiet, "P5 1 1 99999999999 \0"s, 1, above_limit},
+      {"scan of width 0", quiet, "P5 0 1 255\n", 1, Raised("CHECKS.RANGE_ERROR", "header width is 0")},
+      {"scan header cut after the maxval", quiet, "P5 1 1 255", 1, end_of_input},
+      {"scan raster one byte short", quiet, "P5 4 2 255\n\xff\xff\xff\xff\xff\xff\xff", 1,
+       short_raster},
+      {"16-bit scan of an odd byte count", loud, "P5 2 1 1000\n\x03\xe8\x03"s, 1, short_raster},
+      {"scan level above the maxval", quiet, "P5 2 1 100\n\x00\x65"s, 1,
+       Raised("CHECKS.RANGE_ERROR", "raster level above the maxval")},
+      {"widest scan row promised, no raster", quiet, "P5\n2147483647 1\n255\n", 1, short_raster},
+      {"largest 16-bit scan promised, no raster", loud, "P5\n2147483647 2147483647\n65535\n", 1,
+       short_raster},
+      {"tallest scan promised, three rows given", quiet,
+       "P5\n3 2147483647\n1\n\x01\x01\x01\x01\x00\x01\x01\x01\x01"s, 1, short_raster},
+      // A comment after the maxval: the raster starts after its line.
+      {"scan of a ring with a comment after the maxval", quiet,
+       "P5 3 3 1#c\n\0\0\0\0\x01\0\0\0\0"s, 0, ""},
       // Parameters: the last three arguments always are the parameters.
       {"too few arguments", {"10", "20"}, ring, 1,
        "inktrace: Too few command line arguments." + try_help},
