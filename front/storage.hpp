@@ -95,12 +95,7 @@ public:
     Local& local = Here();
     Slot* slot = reinterpret_cast<Slot*>(object);
     INK_POISON(slot, sizeof(Slot));
-    INK_UNPOISON(&slot->next, sizeof(slot->next));
-    slot->next = local.free;
-    INK_POISON(&slot->next, sizeof(slot->next));
-    if (local.free == nullptr) local.tail = slot;
-    local.free = slot;
-    local.count += 1;
+    Push_Free(local, slot);
     if (local.count >= Batch_Slots) Give_Back(local);
   }
 
@@ -108,15 +103,7 @@ public:
     Local& local = Here();
     // The rest of the thread's chunk too: a thread that stops early (short
     // of memory, say) must not keep what it never used.
-    for (; local.next != local.end; ++local.next) {
-      Slot* slot = local.next;
-      INK_UNPOISON(&slot->next, sizeof(slot->next));
-      slot->next = local.free;
-      INK_POISON(&slot->next, sizeof(slot->next));
-      if (local.free == nullptr) local.tail = slot;
-      local.free = slot;
-      local.count += 1;
-    }
+    for (; local.next != local.end; ++local.next) Push_Free(local, local.next);
     local.next = local.end = nullptr;
     if (local.count != 0) Give_Back(local);
   }
@@ -166,6 +153,16 @@ private:
   static_assert(std::is_trivially_destructible_v<Local>, "see the per-thread state above");
 
   Pool() = default;
+
+  // SLOT onto the thread's free list (its link the only part not poisoned).
+  static void Push_Free(Local& local, Slot* slot) noexcept {
+    INK_UNPOISON(&slot->next, sizeof(slot->next));
+    slot->next = local.free;
+    INK_POISON(&slot->next, sizeof(slot->next));
+    if (local.free == nullptr) local.tail = slot;
+    local.free = slot;
+    local.count += 1;
+  }
 
   static Local& Here() {
     thread_local Local local;
